@@ -1,0 +1,92 @@
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+#include <iterator>
+
+#include "console.h"
+
+namespace wb {
+namespace {
+
+// What the signal handlers need to put the terminal back.
+termios saved_mode;
+termios key_mode;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+struct sigaction previous_ending[std::size(kEndingSignals)];
+struct sigaction previous_stop;
+struct sigaction previous_continue;
+
+void OnEndingSignal(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  // Die of the signal as if we had never caught it, so the parent sees it.
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  signal(SIGTSTP, SIG_DFL);
+  raise(SIGTSTP);  // delivered, and stops us, once this handler returns
+  errno = saved_errno;
+}
+
+void InstallStopHandler();
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
+  InstallStopHandler();
+  errno = saved_errno;
+}
+
+void Install(int sig, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, previous);
+}
+
+void InstallStopHandler() { Install(SIGTSTP, OnStop, nullptr); }
+
+}  // namespace
+
+void Pause() {
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
+    return;
+  }
+  key_mode = saved_mode;
+  key_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  key_mode.c_cc[VMIN] = 1;
+  key_mode.c_cc[VTIME] = 0;
+
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    Install(kEndingSignals[i], OnEndingSignal, &previous_ending[i]);
+  }
+  Install(SIGTSTP, OnStop, &previous_stop);
+  Install(SIGCONT, OnContinue, &previous_continue);
+
+  // Flushing drops keys pressed before the prompt: the pause waits for a
+  // key pressed after it.
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_mode);
+  std::cout << kPausePrompt << std::flush;
+  char key;
+  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &previous_ending[i], nullptr);
+  }
+  sigaction(SIGTSTP, &previous_stop, nullptr);
+  sigaction(SIGCONT, &previous_continue, nullptr);
+  std::cout << '\n' << std::flush;
+}
+
+bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace wb

@@ -1,0 +1,178 @@
+// The closing pause on a real (pseudo-)terminal: the program is run as a
+// user at a console would run it.
+#include "console.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+namespace wb {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool SameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// The program with a pseudo-terminal as its controlling terminal and all
+// three standard streams. The test keeps the terminal's own end open too, to
+// read its settings after the program is gone.
+class TerminalRun {
+ public:
+  TerminalRun() {
+    if (openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return;
+    }
+    tcgetattr(terminal_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);
+      login_tty(dup(terminal_));
+      execl(WB_PROGRAM, WB_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~TerminalRun() {
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(terminal_);
+  }
+
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()),
+              static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads the screen until `text` shows or `limit` passes; false if not.
+  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (screen_.find(text) == std::string::npos) {
+      if (!ReadSome(end)) return false;
+    }
+    return true;
+  }
+
+  // Whatever shows within `limit`.
+  std::string Drain(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    const std::size_t start = screen_.size();
+    while (ReadSome(end)) {
+    }
+    return screen_.substr(start);
+  }
+
+  // Exit status or 128 + signal; -1 while the program still runs after
+  // `limit`.
+  int Status(std::chrono::milliseconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > end) return -1;
+      usleep(10'000);
+    }
+  }
+
+  termios Mode() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return now;
+  }
+  const termios& ModeBefore() const { return before_; }
+
+  // Whether the terminal's settings come to `mode` within a few seconds.
+  bool ModeBecomes(const termios& mode) {
+    for (int i = 0; i < 500; ++i) {
+      if (SameMode(Mode(), mode)) return true;
+      usleep(10'000);
+    }
+    return false;
+  }
+
+  void Continue() { kill(pid_, SIGCONT); }
+
+ private:
+  bool ReadSome(std::chrono::steady_clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+    char buf[4096];
+    const ssize_t got = read(master_, buf, sizeof buf);
+    if (got <= 0) return false;
+    screen_.append(buf, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int master_ = -1;
+  int terminal_ = -1;
+  pid_t pid_ = -1;
+  termios before_{};
+  std::string screen_;
+};
+
+TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
+  TerminalRun run;
+  run.Type("5 3 8 0 8\n");
+  ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3\r\n" +
+                          std::string(kPausePrompt)));
+  EXPECT_EQ(run.Drain(300ms), "");
+  EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
+  const termios waiting = run.Mode();
+  EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_TRUE(waiting.c_lflag & ISIG) << "Ctrl-C must still work";
+
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(run.Drain(100ms), "\r\n") << "the key is not echoed";
+  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+}
+
+TEST(Pause, CtrlCEndsTheWaitAndRestoresTheTerminal) {
+  TerminalRun run;
+  run.Type("1 0 1\n");
+  ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+  run.Type("\x03");
+  EXPECT_EQ(run.Status(), 128 + SIGINT);
+  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+}
+
+TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
+  TerminalRun run;
+  run.Type("1 0 1\n");
+  ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+  const termios waiting = run.Mode();
+
+  run.Type("\x1a");
+  EXPECT_TRUE(run.ModeBecomes(run.ModeBefore())) << "stopped in key mode";
+  EXPECT_EQ(run.Status(0ms), -1);
+
+  run.Continue();
+  EXPECT_TRUE(run.ModeBecomes(waiting)) << "continued without key mode";
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+}
+
+}  // namespace
+}  // namespace wb

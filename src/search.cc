@@ -1,0 +1,32 @@
+#include "search.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "table.h"
+
+namespace wb {
+
+void sortowanie_babelkowe() {
+  const std::int32_t n = Tab[0];
+  for (std::int32_t pass = 0; pass < n; ++pass) {
+    for (std::int32_t j = 1; j < n; ++j) {
+      if (Tab[j] > Tab[j + 1]) std::swap(Tab[j], Tab[j + 1]);
+    }
+  }
+}
+
+std::int32_t wyszukanie(std::int32_t lower, std::int32_t upper,
+                        std::int32_t sought) {
+  // Narrowing keeps every probe inside the table and every bound within
+  // 0..kCapacity, so middle - 1 and middle + 1 cannot overflow either.
+  lower = std::max(lower, 1);
+  upper = std::min(upper, std::clamp(Tab[0], 0, kCapacity));
+  if (upper < lower) return -1;
+  const std::int32_t middle = (lower + upper) / 2;
+  if (Tab[middle] == sought) return middle;
+  if (Tab[middle] > sought) return wyszukanie(lower, middle - 1, sought);
+  return wyszukanie(middle + 1, upper, sought);
+}
+
+}  // namespace wb

@@ -1,0 +1,28 @@
+// The number table: the one table of entered integers, its entry from
+// standard input and its listing on standard output.
+#ifndef WB_TABLE_H_
+#define WB_TABLE_H_
+
+#include <cstdint>
+
+namespace wb {
+
+inline constexpr std::int32_t kSlots = 1'000'000;
+// Slot 0 holds the count n, slots 1 to n the values.
+inline constexpr std::int32_t kCapacity = kSlots - 1;
+
+extern std::int32_t Tab[kSlots];
+
+// Reads numbers from standard input up to a 0, which ends the entry and is
+// not stored, into slots 1 to n, then n into slot 0. Junk tokens are skipped
+// with a message; numbers past the capacity are read and dropped, so that
+// what follows the 0 is still the next thing read; input that ends before
+// the 0 keeps what came. Each of these is reported on standard error.
+void wprowadzanie_liczb();
+
+// Writes each value of slots 1 to n followed by ", " to standard output.
+void drukowanie_tablicy();
+
+}  // namespace wb
+
+#endif  // WB_TABLE_H_

@@ -1,0 +1,155 @@
+#include "table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "diagnostics.h"
+#include "token.h"
+
+namespace wb {
+namespace {
+
+// Runs the table's routines on standard streams of its own.
+class TableTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    old_in_ = std::cin.rdbuf(&in_);
+    old_out_ = std::cout.rdbuf(&out_);
+  }
+  void TearDown() override {
+    std::cin.rdbuf(old_in_);
+    std::cout.rdbuf(old_out_);
+    ResetProblems();
+  }
+
+  // A fresh table and streams, for each case of a table of them.
+  void Reset() {
+    std::fill(std::begin(Tab), std::end(Tab), 0);
+    ResetProblems();
+    in_.str("");
+    out_.str("");
+  }
+
+  // Runs the entry on `input`; returns what it said on standard error.
+  std::string Enter(const std::string& input) {
+    in_.str(input);
+    testing::internal::CaptureStderr();
+    wprowadzanie_liczb();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  std::vector<std::int32_t> Stored() const {
+    return {Tab + 1, Tab + 1 + Tab[0]};
+  }
+
+  std::stringbuf in_;
+  std::stringbuf out_;
+  std::streambuf* old_in_ = nullptr;
+  std::streambuf* old_out_ = nullptr;
+};
+
+TEST_F(TableTest, EntryStoresTypedNumbersUpToTheZero) {
+  const struct {
+    const char* input;
+    std::vector<std::int32_t> stored;
+    const char* message;  // on standard error, after the program's name
+    std::optional<std::int32_t> next;  // the next number left after entry
+  } cases[] = {
+      {"0", {}, nullptr, std::nullopt},
+      {"4 -2 9 0", {4, -2, 9}, nullptr, std::nullopt},
+      {"5\r\n3\r\n8\r\n0\r\n8\r\n", {5, 3, 8}, nullptr, 8},
+      {"+7 007 -0 1", {7, 7}, nullptr, 1},
+      {"2 2 2 +0 9 10", {2, 2, 2}, nullptr, 9},
+      {"-2147483648 2147483647 000",
+       {INT32_MIN, INT32_MAX},
+       nullptr,
+       std::nullopt},
+      {"1 abc 2 0",
+       {1, 2},
+       "pominieto 'abc': to nie jest liczba calkowita od -2147483648 do "
+       "2147483647",
+       std::nullopt},
+      {"1 2147483648 0x10 1.5 5, 12abc - 0 3",
+       {1},
+       "pominieto '12abc': to nie jest liczba calkowita od -2147483648 do "
+       "2147483647",
+       3},
+      {"", {}, "dane skonczyly sie przed zerem", std::nullopt},
+      {"6 5 4", {6, 5, 4}, "dane skonczyly sie przed zerem", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Reset();
+    const std::string said = Enter(c.input);
+    EXPECT_EQ(Stored(), c.stored);
+    EXPECT_EQ(Tab[c.stored.size() + 1], 0) << "wrote past n";
+    if (c.message) {
+      EXPECT_NE(
+          said.find(std::string("wyszukiwanie_binarne: ") + c.message + "\n"),
+          std::string::npos)
+          << said;
+      EXPECT_TRUE(HadProblems());
+    } else {
+      EXPECT_EQ(said, "");
+      EXPECT_FALSE(HadProblems());
+    }
+    EXPECT_EQ(ReadNumber(in_), c.next);
+    EXPECT_EQ(out_.str(), "") << "entry writes no dialogue";
+  }
+}
+
+TEST_F(TableTest, EntryDropsWhatDoesNotFitAndStillFindsTheZero) {
+  std::string input;
+  for (std::int32_t i = 1; i <= kCapacity + 3; ++i) {
+    input += std::to_string(i) + '\n';
+  }
+  input += "0 42";
+  EXPECT_EQ(Enter(input),
+            "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 3 "
+            "dalszych\n");
+  EXPECT_EQ(Tab[0], kCapacity);
+  EXPECT_EQ(Tab[1], 1);
+  EXPECT_EQ(Tab[kCapacity], kCapacity);
+  EXPECT_EQ(ReadNumber(in_), 42);
+}
+
+TEST_F(TableTest, ListingWritesEachValueWithItsSeparator) {
+  const struct {
+    std::vector<std::int32_t> values;
+    const char* listing;
+  } cases[] = {
+      {{}, ""},
+      {{4, -2, 9}, "4, -2, 9, "},
+      {{0}, "0, "},
+      {{INT32_MIN, INT32_MAX}, "-2147483648, 2147483647, "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listing);
+    Reset();
+    Tab[0] = static_cast<std::int32_t>(c.values.size());
+    std::copy(c.values.begin(), c.values.end(), Tab + 1);
+    drukowanie_tablicy();
+    EXPECT_EQ(out_.str(), c.listing);
+  }
+}
+
+TEST_F(TableTest, ListingOfAFullTableMatchesPlainFormatting) {
+  // Crosses many internal block boundaries at every value width.
+  std::ostringstream expected;
+  Tab[0] = kCapacity;
+  for (std::int32_t i = 1; i <= kCapacity; ++i) {
+    Tab[i] = (i % 2 ? -1 : 1) * (i * 2147 % 2147483647);
+    expected << Tab[i] << ", ";
+  }
+  drukowanie_tablicy();
+  EXPECT_TRUE(out_.str() == expected.str());
+}
+
+}  // namespace
+}  // namespace wb
