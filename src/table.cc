@@ -15,11 +15,11 @@ alignas(64) std::int32_t Tab[kSlots];
 
 void wprowadzanie_liczb() {
   std::cout.flush();  // the prompt must be on screen before we wait
-  std::streambuf& in = *std::cin.rdbuf();
+  TokenReader in(*std::cin.rdbuf());
   std::int32_t n = 0;
   std::uint64_t dropped = 0;
   for (;;) {
-    const std::optional<std::int32_t> value = ReadNumber(in);
+    const std::optional<std::int32_t> value = in.NextNumber();
     if (!value) {
       Report("dane skonczyly sie przed zerem");
       break;

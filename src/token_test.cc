@@ -11,19 +11,47 @@
 namespace wb {
 namespace {
 
-// Every token of `input`, numbers as their value and junk as "?excerpt".
-std::vector<std::string> Tokens(const std::string& input) {
-  std::stringbuf in(input);
+// Hands out its text a few bytes at a time, as a pipe or a terminal does,
+// so that tokens straddle the reader's blocks.
+class ChunkBuf : public std::streambuf {
+ public:
+  ChunkBuf(std::string text, std::size_t chunk)
+      : text_(std::move(text)), chunk_(chunk) {
+    setg(text_.data(), text_.data(), text_.data());
+  }
+
+ protected:
+  int_type underflow() override {
+    char* const end = text_.data() + text_.size();
+    if (egptr() == end) return traits_type::eof();
+    setg(eback(), egptr(), std::min(egptr() + chunk_, end));
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+};
+
+// Every token of `in`, numbers as their value and junk as "?excerpt", with
+// "..." after a cut one.
+std::vector<std::string> Tokens(std::streambuf& in) {
   std::vector<std::string> out;
-  for (Token t = ReadToken(in); t.kind != Token::Kind::kEnd;
-       t = ReadToken(in)) {
+  TokenReader reader(in);
+  for (Token t = reader.Next(); t.kind != Token::Kind::kEnd;
+       t = reader.Next()) {
     if (t.kind == Token::Kind::kNumber) {
       out.push_back(std::to_string(t.value));
     } else {
-      out.emplace_back("?").append(t.text());
+      out.emplace_back("?").append(t.text()).append(t.cut ? "..." : "");
     }
   }
   return out;
+}
+
+std::vector<std::string> Tokens(const std::string& input) {
+  std::stringbuf in(input);
+  return Tokens(in);
 }
 
 TEST(ReadToken, SplitsAtEveryKindOfWhiteSpace) {
@@ -81,10 +109,33 @@ TEST(ReadToken, KeepsOnlyTheStartOfALongToken) {
   EXPECT_EQ(next.value, 5);
 }
 
-TEST(ReadToken, LeavesTheWhiteSpaceAfterTheToken) {
-  std::stringbuf in("0\nrest");
-  EXPECT_EQ(ReadToken(in).value, 0);
-  EXPECT_EQ(in.sgetc(), '\n');
+TEST(TokenReader, ReadsTheSameHoweverTheInputArrives) {
+  const std::string input = "  -12 abc\t2147483648\r\n+7 " +
+                            std::string(100, '9') + " -2147483648 x\n0 9";
+  const std::vector<std::string> whole = Tokens(input);
+  ASSERT_EQ(whole.size(), 9u);
+  EXPECT_EQ(whole[4], "?" + std::string(Token::kExcerptSize, '9') + "...");
+  for (std::size_t chunk : {1, 2, 3, 5, 39, 40, 41, 8192}) {
+    SCOPED_TRACE(chunk);
+    ChunkBuf in(input, chunk);
+    EXPECT_EQ(Tokens(in), whole);
+  }
+}
+
+TEST(TokenReader, GivesBackWhatFollowsTheLastToken) {
+  for (std::size_t chunk : {1, 3, 8192}) {
+    SCOPED_TRACE(chunk);
+    ChunkBuf in("5 3\r\n 0  8 tail", chunk);
+    {
+      TokenReader reader(in);
+      EXPECT_EQ(reader.NextNumber(), 5);
+      EXPECT_EQ(reader.NextNumber(), 3);
+      EXPECT_EQ(reader.NextNumber(), 0);
+    }
+    std::string rest(64, '\0');
+    rest.resize(static_cast<std::size_t>(in.sgetn(rest.data(), 64)));
+    EXPECT_EQ(rest, "  8 tail");
+  }
 }
 
 TEST(ReadNumber, SkipsJunkWithAMessageEach) {
