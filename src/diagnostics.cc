@@ -48,4 +48,38 @@ std::string Quote(std::string_view bytes, bool cut) {
   return out;
 }
 
+Progress::Progress(std::string_view task, bool enabled, Timing timing)
+    : task_(task), enabled_(enabled), timing_(timing), start_(Clock::now()) {}
+
+Progress::~Progress() {
+  if (shown_size_ == 0) return;
+  std::string blank(shown_size_ + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  std::fwrite(blank.data(), 1, blank.size(), stderr);
+  std::fflush(stderr);
+}
+
+void Progress::Update(std::size_t done, std::size_t total) {
+  if (!enabled_ || done == 0 || total == 0) return;
+  const Clock::time_point now = Clock::now();
+  if (shown_size_ == 0) {
+    const Clock::duration spent = now - start_;
+    if (spent < timing_.first_look) return;
+    const double share = static_cast<double>(done) / static_cast<double>(total);
+    if (std::chrono::duration<double>(spent) / share < timing_.worth_showing) {
+      return;
+    }
+    std::cout.flush();
+  } else if (now - shown_at_ < timing_.between_updates) {
+    return;
+  }
+  shown_at_ = now;
+  const std::string line = "\r" + std::string(kProgramName) + ": " + task_ +
+                           " " + std::to_string(done * 100 / total) + "%";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  shown_size_ = line.size() - 1;
+}
+
 }  // namespace wb

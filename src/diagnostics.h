@@ -3,6 +3,7 @@
 #ifndef WB_DIAGNOSTICS_H_
 #define WB_DIAGNOSTICS_H_
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,6 +26,35 @@ void ResetProblems();
 // can never drive the terminal. `cut` adds "..." inside the quotes, for a
 // text that stands for a longer one.
 std::string Quote(std::string_view bytes, bool cut = false);
+
+// A line on standard error that shows how much of a long task is done, for
+// a user at a terminal who would otherwise see nothing happen. It shows only
+// when enabled and once the task looks like taking a while, and it is erased
+// when this is destroyed, so that nothing of it stays on the screen.
+class Progress {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Timing {
+    Clock::duration first_look{std::chrono::milliseconds(300)};
+    Clock::duration worth_showing{std::chrono::seconds(1)};  // whole task
+    Clock::duration between_updates{std::chrono::milliseconds(250)};
+  };
+
+  Progress(std::string_view task, bool enabled, Timing timing);
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  ~Progress();
+
+  void Update(std::size_t done, std::size_t total);
+
+ private:
+  std::string task_;
+  bool enabled_;
+  Timing timing_;
+  Clock::time_point start_;
+  Clock::time_point shown_at_;
+  std::size_t shown_size_ = 0;  // of the line on screen, 0 if none
+};
 
 }  // namespace wb
 

@@ -1,19 +1,21 @@
 #include "search.h"
 
 #include <algorithm>
-#include <utility>
 
+#include "bubble.h"
+#include "console.h"
+#include "diagnostics.h"
 #include "table.h"
 
 namespace wb {
 
 void sortowanie_babelkowe() {
-  const std::int32_t n = Tab[0];
-  for (std::int32_t pass = 0; pass < n; ++pass) {
-    for (std::int32_t j = 1; j < n; ++j) {
-      if (Tab[j] > Tab[j + 1]) std::swap(Tab[j], Tab[j + 1]);
-    }
-  }
+  const auto n = static_cast<std::size_t>(std::clamp(Tab[0], 0, kCapacity));
+  Progress progress("sortowanie", StderrIsTerminal(), Progress::Timing{});
+  RunBubblePasses(FastestBubbleKernel(), Tab + 1, n, n,
+                  [&progress](std::size_t done, std::size_t total) {
+                    progress.Update(done, total);
+                  });
 }
 
 std::int32_t wyszukanie(std::int32_t lower, std::int32_t upper,

@@ -1,0 +1,41 @@
+// The pipeline with AVX2: 8 lanes in each of 6 registers, 48 passes a sweep.
+// Six cells and six values in flight fill 12 of the 16 registers; the
+// rotation's index and the work registers take the rest.
+// This file alone is compiled with -mavx2.
+#include <immintrin.h>
+
+#include "bubble_kernels.h"
+#include "bubble_pipeline.h"
+
+namespace wb::kernels {
+namespace {
+
+struct Avx2 {
+  using Reg = __m256i;
+  static constexpr std::size_t kLanes = 8;
+  static constexpr std::size_t kRegs = kAvx2Width / kLanes;
+  static Reg Splat(std::int32_t x) { return _mm256_set1_epi32(x); }
+  static Reg Load(const std::int32_t* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static Reg Min(Reg a, Reg b) { return _mm256_min_epi32(a, b); }
+  static Reg Max(Reg a, Reg b) { return _mm256_max_epi32(a, b); }
+  static Reg RotateUp(Reg a) {
+    return _mm256_permutevar8x32_epi32(
+        a, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+  }
+  static void StoreLane0(std::int32_t* p, Reg a) {
+    _mm_storeu_si32(p, _mm256_castsi256_si128(a));
+  }
+  static Reg WithLane0(Reg a, const std::int32_t* p) {
+    return _mm256_blend_epi32(a, _mm256_set1_epi32(*p), 1);
+  }
+};
+
+}  // namespace
+
+void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes) {
+  PipelinedSweep<Avx2>(values, n, passes);
+}
+
+}  // namespace wb::kernels

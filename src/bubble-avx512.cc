@@ -1,0 +1,36 @@
+// The pipeline with AVX-512: 16 lanes in each of 12 registers, 192 passes a
+// sweep. Twelve cells and twelve values in flight fill 24 of the 32
+// registers, leaving room for the rotation and the work registers.
+// This file alone is compiled with -mavx512f.
+#include <immintrin.h>
+
+#include "bubble_kernels.h"
+#include "bubble_pipeline.h"
+
+namespace wb::kernels {
+namespace {
+
+struct Avx512 {
+  using Reg = __m512i;
+  static constexpr std::size_t kLanes = 16;
+  static constexpr std::size_t kRegs = kAvx512Width / kLanes;
+  static Reg Splat(std::int32_t x) { return _mm512_set1_epi32(x); }
+  static Reg Load(const std::int32_t* p) { return _mm512_load_si512(p); }
+  static Reg Min(Reg a, Reg b) { return _mm512_min_epi32(a, b); }
+  static Reg Max(Reg a, Reg b) { return _mm512_max_epi32(a, b); }
+  static Reg RotateUp(Reg a) { return _mm512_alignr_epi32(a, a, 15); }
+  static void StoreLane0(std::int32_t* p, Reg a) {
+    _mm_storeu_si32(p, _mm512_castsi512_si128(a));
+  }
+  static Reg WithLane0(Reg a, const std::int32_t* p) {
+    return _mm512_mask_set1_epi32(a, 1, *p);
+  }
+};
+
+}  // namespace
+
+void SweepAvx512(std::int32_t* values, std::size_t n, std::size_t passes) {
+  PipelinedSweep<Avx512>(values, n, passes);
+}
+
+}  // namespace wb::kernels

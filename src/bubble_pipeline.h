@@ -1,0 +1,84 @@
+// The bubble sort's passes as a systolic pipeline. Included by each kernel's
+// source, which compiles it for its own instruction set; everything here has
+// internal linkage so that no copy built for one instruction set can stand in
+// for another at link time, and it uses no standard-library code for the same
+// reason.
+//
+// How it works:
+// 1. One pass of the bubble sort carries a value c along the table: at each
+//    pair it leaves min(c, next) behind and carries max(c, next) on. So a pass
+//    is a cell that holds c and turns a stream of values into a stream of
+//    minima, exactly as the exchanges would, ties included.
+// 2. Pass k+1 may work on a pair as soon as pass k has left it, so P passes
+//    are a chain of P cells that the table streams through once: a sweep.
+// 3. The cells live in the lanes of kRegs vector registers: cell p is lane j
+//    of register v with p = j * kRegs + v. A value leaving register v goes on
+//    to register v + 1 in the same lane, with no shuffle; only a value leaving
+//    the last register moves one lane up, into the first register, which is
+//    where the next table value comes in (lane 0) and a finished value goes
+//    out (lane kLanes - 1).
+// 4. Each register has its own value in flight, so the min/max of all
+//    registers in one step are independent of each other: the step is bound
+//    by throughput, not by the latency of a chain.
+// 5. A cell starts out holding INT32_MIN, so its first output is INT32_MIN; a
+//    cell that should do nothing (the last sweep runs fewer passes than
+//    there are cells) holds INT32_MAX, which passes every value straight on.
+//    The values in flight also start as INT32_MIN. The first kDelay outputs
+//    are therefore these INT32_MIN fillers and are dropped; after the table,
+//    INT32_MAX values are fed in to push the rest out. Both are neutral: a
+//    pass leaves a leading minimum and a trailing maximum where they are.
+#ifndef WB_BUBBLE_PIPELINE_H_
+#define WB_BUBBLE_PIPELINE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wb {
+namespace {
+
+// V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
+// Splat, Load, Min, Max, and RotateUp (lane i takes lane i - 1, lane 0 takes
+// the last lane), StoreLane0 and WithLane0 (lane 0 replaced by a value in
+// memory).
+template <class V>
+void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
+  using Reg = typename V::Reg;
+  constexpr std::size_t kLanes = V::kLanes;
+  constexpr std::size_t kRegs = V::kRegs;
+  constexpr std::int32_t kMin = -2147483647 - 1;
+  constexpr std::int32_t kMax = 2147483647;
+
+  Reg cell[kRegs];
+  Reg flight[kRegs];  // flight[v]: the values about to enter register v
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    alignas(64) std::int32_t start[kLanes];
+    for (std::size_t j = 0; j < kLanes; ++j) {
+      start[j] = j * kRegs + v < passes ? kMin : kMax;
+    }
+    cell[v] = V::Load(start);
+    flight[v] = V::Splat(kMin);
+  }
+
+  // Ahead of the first value come one filler for each value in flight and
+  // one more for each working cell.
+  const std::size_t delay = kLanes * kRegs + passes;
+  const std::int32_t flush = kMax;
+  std::int32_t dropped;
+  for (std::size_t step = 0; step < n + delay; ++step) {
+    const Reg leaving = V::Min(cell[kRegs - 1], flight[kRegs - 1]);
+    cell[kRegs - 1] = V::Max(cell[kRegs - 1], flight[kRegs - 1]);
+    for (std::size_t v = kRegs - 1; v-- > 0;) {
+      flight[v + 1] = V::Min(cell[v], flight[v]);
+      cell[v] = V::Max(cell[v], flight[v]);
+    }
+    const Reg wrapped = V::RotateUp(leaving);
+    // Written behind the read position, so the sweep works in place.
+    V::StoreLane0(step >= delay ? values + (step - delay) : &dropped, wrapped);
+    flight[0] = V::WithLane0(wrapped, step < n ? values + step : &flush);
+  }
+}
+
+}  // namespace
+}  // namespace wb
+
+#endif  // WB_BUBBLE_PIPELINE_H_

@@ -1,0 +1,179 @@
+// Every kernel this processor can run, against the passes run one at a time.
+#include "bubble.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace wb {
+
+void PrintTo(const BubbleKernel& kernel, std::ostream* out) {
+  *out << kernel.name;
+}
+
+namespace {
+
+constexpr std::int32_t kGuard = 0x5a5a5a5a;
+constexpr std::size_t kGuardSlots = 64;
+
+enum class Pattern { kRandom, kFewValues, kAllEqual, kSorted, kReversed };
+
+std::vector<std::int32_t> Values(Pattern pattern, std::size_t n,
+                                 std::mt19937& random) {
+  std::vector<std::int32_t> values(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    switch (pattern) {
+      case Pattern::kRandom:
+        values[i] = static_cast<std::int32_t>(random());
+        break;
+      case Pattern::kFewValues:
+        values[i] = static_cast<std::int32_t>(random() % 5) - 2;
+        break;
+      case Pattern::kAllEqual:
+        values[i] = 7;
+        break;
+      case Pattern::kSorted:
+      case Pattern::kReversed:
+        values[i] = static_cast<std::int32_t>(i) - 1000;
+        break;
+    }
+  }
+  if (pattern == Pattern::kReversed) std::reverse(values.begin(), values.end());
+  if (pattern == Pattern::kRandom || pattern == Pattern::kFewValues) {
+    // The extremes are also what the pipeline fills and flushes with.
+    for (std::size_t i = 0; i < n; i += 7) {
+      values[i] = i % 2 ? INT32_MIN : INT32_MAX;
+    }
+  }
+  return values;
+}
+
+// The values with guard slots on both sides, to catch a kernel that reads
+// or writes past them.
+class Guarded {
+ public:
+  explicit Guarded(const std::vector<std::int32_t>& values)
+      : slots_(values.size() + 2 * kGuardSlots, kGuard) {
+    std::copy(values.begin(), values.end(), data());
+  }
+  std::int32_t* data() { return slots_.data() + kGuardSlots; }
+  std::vector<std::int32_t> values() const {
+    return {slots_.begin() + kGuardSlots, slots_.end() - kGuardSlots};
+  }
+  bool guards_intact() const {
+    return std::all_of(slots_.begin(), slots_.begin() + kGuardSlots,
+                       [](std::int32_t v) { return v == kGuard; }) &&
+           std::all_of(slots_.end() - kGuardSlots, slots_.end(),
+                       [](std::int32_t v) { return v == kGuard; });
+  }
+
+ private:
+  std::vector<std::int32_t> slots_;
+};
+
+class KernelTest : public testing::TestWithParam<BubbleKernel> {
+ protected:
+  // Sizes 0, 1, 2, around the kernel's width, several widths and a
+  // remainder, and a few thousand.
+  std::vector<std::size_t> Sizes() const {
+    const std::size_t w = GetParam().width;
+    std::vector<std::size_t> sizes = {0, 1,     2,         3,   w - 1,
+                                      w, w + 1, 3 * w + 5, 2500};
+    sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+    return sizes;
+  }
+};
+
+TEST_P(KernelTest, PassesEqualThePlainPasses) {
+  const BubbleKernel kernel = GetParam();
+  const std::size_t w = kernel.width;
+  std::mt19937 random(7);
+  for (std::size_t n : Sizes()) {
+    for (std::size_t passes : {std::size_t{1}, w - 1, w, w + 1, 2 * w + 3}) {
+      if (passes == 0) continue;
+      for (Pattern pattern :
+           {Pattern::kRandom, Pattern::kFewValues, Pattern::kReversed}) {
+        SCOPED_TRACE(testing::Message()
+                     << kernel.name << ": n " << n << ", passes " << passes
+                     << ", pattern " << static_cast<int>(pattern));
+        const std::vector<std::int32_t> values = Values(pattern, n, random);
+        Guarded expected(values);
+        Guarded got(values);
+        ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
+        ASSERT_TRUE(RunBubblePasses(kernel.name, got.data(), n, passes));
+        ASSERT_EQ(got.values(), expected.values());
+        ASSERT_TRUE(got.guards_intact());
+      }
+    }
+  }
+}
+
+TEST_P(KernelTest, FullSortEqualsAReferenceSort) {
+  const BubbleKernel kernel = GetParam();
+  std::mt19937 random(11);
+  for (std::size_t n : Sizes()) {
+    for (Pattern pattern :
+         {Pattern::kRandom, Pattern::kFewValues, Pattern::kAllEqual,
+          Pattern::kSorted, Pattern::kReversed}) {
+      SCOPED_TRACE(testing::Message()
+                   << kernel.name << ": n " << n << ", pattern "
+                   << static_cast<int>(pattern));
+      std::vector<std::int32_t> values = Values(pattern, n, random);
+      Guarded got(values);
+      ASSERT_TRUE(RunBubblePasses(kernel.name, got.data(), n, n));
+      std::sort(values.begin(), values.end());
+      ASSERT_EQ(got.values(), values);
+      ASSERT_TRUE(got.guards_intact());
+    }
+  }
+}
+
+TEST_P(KernelTest, ReportsProgressUpToEveryPass) {
+  std::vector<std::int32_t> values(500, 1);
+  std::size_t last = 0;
+  bool rising = true;
+  ASSERT_TRUE(RunBubblePasses(GetParam().name, values.data(), values.size(),
+                              values.size(),
+                              [&](std::size_t done, std::size_t total) {
+                                rising = rising && done > last;
+                                last = done;
+                                EXPECT_EQ(total, values.size());
+                              }));
+  EXPECT_TRUE(rising);
+  EXPECT_EQ(last, values.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
+                         testing::ValuesIn(BubbleKernels()),
+                         [](const auto& kernel) {
+                           return std::string(kernel.param.name);
+                         });
+
+TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
+  const std::vector<BubbleKernel> kernels = BubbleKernels();
+  ASSERT_FALSE(kernels.empty());
+  EXPECT_EQ(kernels.back().name, "plain");
+  EXPECT_EQ(FastestBubbleKernel(), kernels.front().name);
+}
+
+TEST(BubbleKernels, RefusesAKernelItCannotRun) {
+  std::vector<std::int32_t> values = {3, 2, 1};
+  EXPECT_FALSE(RunBubblePasses("quantum", values.data(), 3, 3));
+  const auto kernels = BubbleKernels();
+  for (std::string_view name : {"avx512", "avx2"}) {
+    const bool usable =
+        std::any_of(kernels.begin(), kernels.end(),
+                    [&](const BubbleKernel& k) { return k.name == name; });
+    if (!usable) {
+      EXPECT_FALSE(RunBubblePasses(name, values.data(), 3, 3));
+    }
+  }
+  EXPECT_EQ(values, (std::vector<std::int32_t>{3, 2, 1}));
+}
+
+}  // namespace
+}  // namespace wb

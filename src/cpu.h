@@ -1,0 +1,14 @@
+// What the processor and the operating system let the program run.
+#ifndef WB_CPU_H_
+#define WB_CPU_H_
+
+namespace wb::cpu {
+
+// Each needs both the instructions (cpuid) and the operating system's
+// saving of the wide registers on a task switch (xgetbv).
+bool HasAvx2();
+bool HasAvx512();
+
+}  // namespace wb::cpu
+
+#endif  // WB_CPU_H_
