@@ -1,11 +1,15 @@
 // Throughput of the program's routines at the table's full capacity.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <iostream>
 #include <random>
 #include <streambuf>
 #include <string>
+#include <vector>
 
+#include "bubble.h"
 #include "diagnostics.h"
 #include "table.h"
 
@@ -71,6 +75,83 @@ void BM_Listing(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * bytes);
 }
 BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond);
+
+// The floor for the entry and the listing: the standard library's own
+// conversions of the same numbers, with nothing else to do.
+void BM_FromChars(benchmark::State& state) {
+  const std::string input = FullTableInput();
+  for (auto _ : state) {
+    const char* p = input.data();
+    const char* const end = p + input.size();
+    std::int64_t sum = 0;
+    while (p < end) {
+      std::int32_t value = 0;
+      p = std::from_chars(p, end, value).ptr + 1;  // and its line end
+      sum += value;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(input.size()));
+}
+BENCHMARK(BM_FromChars)->Unit(benchmark::kMillisecond);
+
+void BM_ToChars(benchmark::State& state) {
+  std::mt19937 random(1);
+  std::vector<std::int32_t> values(kCapacity);
+  for (auto& v : values) v = static_cast<std::int32_t>(random());
+  std::vector<char> out(values.size() * 13);
+  for (auto _ : state) {
+    char* p = out.data();
+    for (std::int32_t v : values) {
+      p = std::to_chars(p, out.data() + out.size(), v).ptr;
+      *p++ = ',';
+      *p++ = ' ';
+    }
+    benchmark::DoNotOptimize(p);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(values.size() * 12));
+}
+BENCHMARK(BM_ToChars)->Unit(benchmark::kMillisecond);
+
+// Compare-exchanges per nanosecond of each kernel, shown as G/s, over a
+// whole sort of n random values: n passes of n - 1 comparisons each. Later
+// passes run faster than early ones in the plain sort, whose branches grow
+// predictable as the table gets ordered, so nothing less than the whole sort
+// gives a fair figure.
+void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::mt19937 random(3);
+  std::vector<std::int32_t> start(n);
+  for (auto& v : start) v = static_cast<std::int32_t>(random());
+  std::vector<std::int32_t> values;
+  for (auto _ : state) {
+    state.PauseTiming();
+    values = start;
+    state.ResumeTiming();
+    RunBubblePasses(kernel, values.data(), n, n);
+    benchmark::ClobberMemory();
+  }
+  state.counters["compare_exchanges"] =
+      benchmark::Counter(static_cast<double>(n) * static_cast<double>(n - 1),
+                         benchmark::Counter::kIsIterationInvariantRate,
+                         benchmark::Counter::OneK::kIs1000);
+}
+
+const bool kBubbleBenchmarks = [] {
+  for (const BubbleKernel& kernel : BubbleKernels()) {
+    benchmark::RegisterBenchmark(
+        ("BM_BubbleSort/" + std::string(kernel.name)).c_str(), BM_BubbleSort,
+        kernel.name)
+        ->Arg(1000)
+        ->Arg(10000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
 
 }  // namespace
 }  // namespace wb

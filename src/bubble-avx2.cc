@@ -18,8 +18,17 @@ struct Avx2 {
   static Reg Load(const std::int32_t* p) {
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
   }
-  static Reg Min(Reg a, Reg b) { return _mm256_min_epi32(a, b); }
-  static Reg Max(Reg a, Reg b) { return _mm256_max_epi32(a, b); }
+  // Min and max share two execution ports, exclusive or has three: for a
+  // third of the registers the minimum is cell ^ x ^ maximum instead, which
+  // spreads the work over all three.
+  static Reg Exchange(std::size_t v, Reg& cell, Reg x) {
+    const Reg high = _mm256_max_epi32(cell, x);
+    const Reg low = v % 3 == 0
+                        ? _mm256_xor_si256(_mm256_xor_si256(cell, x), high)
+                        : _mm256_min_epi32(cell, x);
+    cell = high;
+    return low;
+  }
   static Reg RotateUp(Reg a) {
     return _mm256_permutevar8x32_epi32(
         a, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));

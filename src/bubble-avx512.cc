@@ -16,8 +16,14 @@ struct Avx512 {
   static constexpr std::size_t kRegs = kAvx512Width / kLanes;
   static Reg Splat(std::int32_t x) { return _mm512_set1_epi32(x); }
   static Reg Load(const std::int32_t* p) { return _mm512_load_si512(p); }
-  static Reg Min(Reg a, Reg b) { return _mm512_min_epi32(a, b); }
-  static Reg Max(Reg a, Reg b) { return _mm512_max_epi32(a, b); }
+  // The minimum as cell ^ x ^ maximum, in one ternary-logic instruction:
+  // 512-bit min and max share one execution port, the ternary logic has two.
+  static Reg Exchange(std::size_t, Reg& cell, Reg x) {
+    const Reg high = _mm512_max_epi32(cell, x);
+    const Reg low = _mm512_ternarylogic_epi32(cell, x, high, 0x96);
+    cell = high;
+    return low;
+  }
   static Reg RotateUp(Reg a) { return _mm512_alignr_epi32(a, a, 15); }
   static void StoreLane0(std::int32_t* p, Reg a) {
     _mm_storeu_si32(p, _mm512_castsi512_si128(a));

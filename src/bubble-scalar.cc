@@ -1,29 +1,30 @@
-// The pipeline in plain scalar code, for any processor and compiler: the
-// cells sit in general registers, and the processor overlaps the cells' work
-// on successive values by itself.
+// The pipeline in plain scalar code, for any processor and compiler. Unlike
+// the vector kernels, a value goes through all the cells in one step: that
+// needs one register per cell instead of two, and the processor overlaps the
+// steps of successive values by itself.
 #include "bubble_kernels.h"
-#include "bubble_pipeline.h"
 
 namespace wb::kernels {
-namespace {
-
-struct Scalar {
-  using Reg = std::int32_t;
-  static constexpr std::size_t kLanes = 1;
-  static constexpr std::size_t kRegs = kScalarWidth;
-  static Reg Splat(std::int32_t x) { return x; }
-  static Reg Load(const std::int32_t* p) { return *p; }
-  static Reg Min(Reg a, Reg b) { return b < a ? b : a; }
-  static Reg Max(Reg a, Reg b) { return a < b ? b : a; }
-  static Reg RotateUp(Reg a) { return a; }
-  static void StoreLane0(std::int32_t* p, Reg a) { *p = a; }
-  static Reg WithLane0(Reg, const std::int32_t* p) { return *p; }
-};
-
-}  // namespace
 
 void SweepScalar(std::int32_t* values, std::size_t n, std::size_t passes) {
-  PipelinedSweep<Scalar>(values, n, passes);
+  constexpr std::int32_t kMin = -2147483647 - 1;
+  constexpr std::int32_t kMax = 2147483647;
+  // A working cell starts with INT32_MIN, which it hands on as its first
+  // output; an idle one holds INT32_MAX and passes every value on.
+  std::int32_t cell[kScalarWidth];
+  for (std::size_t v = 0; v < kScalarWidth; ++v) {
+    cell[v] = v < passes ? kMin : kMax;
+  }
+  const std::size_t delay = passes;  // the INT32_MIN fillers
+  for (std::size_t step = 0; step < n + delay; ++step) {
+    std::int32_t x = step < n ? values[step] : kMax;
+    for (std::size_t v = 0; v < kScalarWidth; ++v) {
+      const std::int32_t low = x < cell[v] ? x : cell[v];
+      cell[v] = x < cell[v] ? cell[v] : x;
+      x = low;
+    }
+    if (step >= delay) values[step - delay] = x;
+  }
 }
 
 }  // namespace wb::kernels

@@ -65,11 +65,10 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
   const std::int32_t flush = kMax;
   std::int32_t dropped;
   for (std::size_t step = 0; step < n + delay; ++step) {
-    const Reg leaving = V::Min(cell[kRegs - 1], flight[kRegs - 1]);
-    cell[kRegs - 1] = V::Max(cell[kRegs - 1], flight[kRegs - 1]);
+    const Reg leaving =
+        V::Exchange(kRegs - 1, cell[kRegs - 1], flight[kRegs - 1]);
     for (std::size_t v = kRegs - 1; v-- > 0;) {
-      flight[v + 1] = V::Min(cell[v], flight[v]);
-      cell[v] = V::Max(cell[v], flight[v]);
+      flight[v + 1] = V::Exchange(v, cell[v], flight[v]);
     }
     const Reg wrapped = V::RotateUp(leaving);
     // Written behind the read position, so the sweep works in place.
