@@ -39,5 +39,32 @@ TEST(Report, WritesOneLineWithTheProgramNameAndRemembersIt) {
   ResetProblems();
 }
 
+TEST(Progress, ShowsTheShareDoneOnOneLineAndErasesIt) {
+  const Progress::Timing at_once{Progress::Clock::duration::zero(),
+                                 Progress::Clock::duration::zero(),
+                                 Progress::Clock::duration::zero()};
+  testing::internal::CaptureStderr();
+  {
+    Progress progress("sortowanie", true, at_once);
+    progress.Update(1, 4);
+    progress.Update(4, 4);
+  }
+  const std::string line = "wyszukiwanie_binarne: sortowanie 25%";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "\r" + line + "\rwyszukiwanie_binarne: sortowanie 100%\r" +
+                std::string(line.size() + 1, ' ') + "\r");
+}
+
+TEST(Progress, StaysSilentWhenDisabledOrQuick) {
+  testing::internal::CaptureStderr();
+  {
+    Progress off("sortowanie", false, Progress::Timing{});
+    off.Update(1, 2);
+    Progress quick("sortowanie", true, Progress::Timing{});
+    quick.Update(1, 2);  // long before its first look
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace
 }  // namespace wb
