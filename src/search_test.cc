@@ -28,7 +28,9 @@ TEST(BubbleSort, SortsLikeAReferenceAndTouchesNothingElse) {
                    << "size " << size << ", spread " << spread);
       std::vector<std::int32_t> values(static_cast<std::size_t>(size));
       for (auto& v : values) {
-        v = spread ? static_cast<std::int32_t>(random() % spread) - spread / 2
+        v = spread ? static_cast<std::int32_t>(random() %
+                                               static_cast<unsigned>(spread)) -
+                         spread / 2
                    : static_cast<std::int32_t>(random());
       }
       if (size >= 3) {

@@ -11,7 +11,9 @@ namespace {
 
 constexpr auto kSpaces = [] {
   std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) table[c] = true;
+  for (char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+    table[static_cast<unsigned char>(c)] = true;
+  }
   return table;
 }();
 

@@ -115,7 +115,7 @@ TEST(TokenReader, ReadsTheSameHoweverTheInputArrives) {
   const std::vector<std::string> whole = Tokens(input);
   ASSERT_EQ(whole.size(), 9u);
   EXPECT_EQ(whole[4], "?" + std::string(Token::kExcerptSize, '9') + "...");
-  for (std::size_t chunk : {1, 2, 3, 5, 39, 40, 41, 8192}) {
+  for (std::size_t chunk : {1u, 2u, 3u, 5u, 39u, 40u, 41u, 8192u}) {
     SCOPED_TRACE(chunk);
     ChunkBuf in(input, chunk);
     EXPECT_EQ(Tokens(in), whole);
@@ -123,7 +123,7 @@ TEST(TokenReader, ReadsTheSameHoweverTheInputArrives) {
 }
 
 TEST(TokenReader, GivesBackWhatFollowsTheLastToken) {
-  for (std::size_t chunk : {1, 3, 8192}) {
+  for (std::size_t chunk : {1u, 3u, 8192u}) {
     SCOPED_TRACE(chunk);
     ChunkBuf in("5 3\r\n 0  8 tail", chunk);
     {
