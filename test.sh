@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in the plain build, with warnings as
 # errors, and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Then the dialogue tests once more with the program under valgrind, and the
+# fuzz targets' corpus (replayed in both builds by ctest).
+#   --stress   also the long stress tests (a full table and more; minutes)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+stress=no
+for arg in "$@"; do
+  case $arg in
+    --stress) stress=yes ;;
+    *) echo "test.sh: unknown option $arg (known: --stress)" >&2; exit 2 ;;
+  esac
+done
 
 for tool in cmake c++; do
   if ! command -v "$tool" >/dev/null; then
@@ -18,8 +29,21 @@ run_suite() {  # build folder, then CMake options
   echo "== $dir" >&2
   cmake -S . -B "$dir" -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON "$@" >&2
   cmake --build "$dir" -j "$jobs" >&2
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE stress
 }
 
 run_suite build -DCMAKE_BUILD_TYPE=Release
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON
+
+if command -v valgrind >/dev/null; then
+  echo "== valgrind" >&2
+  WB_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full" \
+    build/main_test --gtest_filter='Program.RunsTheDialogue:Program.TreatsStreamFaults*'
+else
+  echo "test.sh: SKIPPED the valgrind run: valgrind is missing (Debian: apt-get install valgrind)" >&2
+fi
+
+if [ "$stress" = yes ]; then
+  echo "== stress" >&2
+  ctest --test-dir build --output-on-failure -L stress
+fi

@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -88,5 +89,44 @@ void Pause() {
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+namespace {
+
+// A descriptor left non-blocking by whoever opened it would make a read or
+// write fail with EAGAIN while the other end is just slow: wait instead.
+bool AwaitReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  return poll(&p, 1, -1) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+std::size_t ReadStandardInput(char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, data, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
+        AwaitReady(STDIN_FILENO, POLLIN)) {
+      continue;
+    }
+    return 0;
+  }
+}
+
+int WriteStandardOutput(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(STDOUT_FILENO, data, size);
+    if (put >= 0) {
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!AwaitReady(STDOUT_FILENO, POLLOUT)) return errno;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
 
 }  // namespace wb

@@ -1,4 +1,5 @@
 #include <conio.h>
+#include <errno.h>
 #include <io.h>
 #include <stdio.h>
 
@@ -21,5 +22,25 @@ void Pause() {
 }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::size_t ReadStandardInput(char* data, std::size_t size) {
+  const unsigned chunk =
+      size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
+  const int got = _read(0, data, chunk);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+int WriteStandardOutput(const char* data, std::size_t size) {
+  while (size > 0) {
+    const unsigned chunk =
+        size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
+    const int put = _write(1, data, chunk);
+    if (put < 0) return errno;
+    if (put == 0) return ENOSPC;
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
 
 }  // namespace wb

@@ -3,6 +3,7 @@
 #ifndef WB_CONSOLE_H_
 #define WB_CONSOLE_H_
 
+#include <cstddef>
 #include <string_view>
 
 namespace wb {
@@ -19,6 +20,15 @@ void Pause();
 
 // Whether standard error is a terminal, where progress may be shown.
 bool StderrIsTerminal();
+
+// Reads what standard input has, up to `size` bytes, waiting only when it
+// has nothing. Returns the count, or 0 at the end of the input; a read error
+// (input closed, a directory, a device fault) counts as the end.
+std::size_t ReadStandardInput(char* data, std::size_t size);
+
+// Writes all of data to standard output. Returns 0, or the errno value of
+// the failure.
+int WriteStandardOutput(const char* data, std::size_t size);
 
 }  // namespace wb
 

@@ -1,5 +1,6 @@
 #include "diagnostics.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 
@@ -19,6 +20,30 @@ void Report(std::string_view text) {
   // One write per message, so lines from two sources never interleave.
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
+}
+
+std::string WriteErrorReason(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "brak miejsca na urzadzeniu";
+    case EPIPE:
+      return "odbiorca zamknal potok";
+    case EBADF:
+      return "wyjscie jest zamkniete";
+    case EIO:
+      return "blad wejscia-wyjscia";
+    case EFBIG:
+      return "plik jest za duzy";
+    case EACCES:
+    case EPERM:
+      return "brak uprawnien";
+#if defined(EDQUOT)
+    case EDQUOT:
+      return "przekroczony przydzial dysku";
+#endif
+    default:
+      return "blad systemowy nr " + std::to_string(error);
+  }
 }
 
 bool HadProblems() { return had_problems; }

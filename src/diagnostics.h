@@ -17,6 +17,11 @@ inline constexpr std::string_view kProgramName = "wyszukiwanie_binarne";
 // Marks the run as one that did not go as typed (see HadProblems).
 void Report(std::string_view text);
 
+// Why a write failed (an errno value), in Polish plain ASCII like every
+// message: the C library's own text would be English here, since the
+// program reads no locale.
+std::string WriteErrorReason(int error);
+
 // Whether Report was called since the start or the last ResetProblems.
 bool HadProblems();
 void ResetProblems();

@@ -5,6 +5,14 @@
 
 #include "test_process.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define WB_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WB_SANITIZED 1
+#endif
+#endif
+
 namespace wb {
 namespace {
 
@@ -75,6 +83,77 @@ TEST(Program, RunsTheDialogue) {
     } else {
       EXPECT_EQ(run.err, "");
     }
+  }
+}
+
+TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
+  using Plumbing = testing::Plumbing;
+  const struct {
+    const char* name;
+    Plumbing::In in;
+    Plumbing::Out out_to;
+    std::string out;
+    const char* message;
+  } cases[] = {
+      {"input closed", Plumbing::In::kClosed, Plumbing::Out::kFile,
+       Dialogue("", "", ""), "dane skonczyly sie przed zerem"},
+      {"input is a directory", Plumbing::In::kDirectory, Plumbing::Out::kFile,
+       Dialogue("", "", ""), "dane skonczyly sie przed zerem"},
+      {"output full", Plumbing::In::kFile, Plumbing::Out::kFull, "",
+       "blad zapisu: brak miejsca na urzadzeniu"},
+      {"output closed", Plumbing::In::kFile, Plumbing::Out::kClosed, "",
+       "blad zapisu: wyjscie jest zamkniete"},
+      {"reader gone, SIGPIPE ignored", Plumbing::In::kFile,
+       Plumbing::Out::kBrokenPipe, "", "blad zapisu: odbiorca zamknal potok"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Plumbing plumbing;
+    plumbing.in = c.in;
+    plumbing.out = c.out_to;
+    const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(
+        run.err.find(std::string("wyszukiwanie_binarne: ") + c.message + "\n"),
+        std::string::npos)
+        << run.err;
+  }
+}
+
+// Inputs far beyond what a person types: memory must stay flat and every
+// message a single short line.
+TEST(Program, StaysFlatUnderHugeInput) {
+  using Pieces = std::vector<testing::Piece>;
+  const struct {
+    const char* name;
+    Pieces input;
+    int status;
+    std::size_t message_lines;
+  } cases[] = {
+      {"a 100 MB token", Pieces{{"5 "}, {"x", 100'000'000}, {" 3 8 0 8"}}, 1,
+       1},
+      {"100 MB of white space",
+       Pieces{{"5 3"}, {" \t\r\n\v\f\n", 14'000'000}, {"8 0 8"}}, 0, 0},
+      {"100000 junk tokens", Pieces{{"5 3 "}, {"\033[2J ", 100'000}, {"8 0 8"}},
+       1, 100'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::Run run = testing::RunProgram(c.input);
+    EXPECT_EQ(run.out, Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3));
+    EXPECT_EQ(run.status, c.status);
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < run.err.size(); ++lines) {
+      const std::size_t end = run.err.find('\n', start);
+      ASSERT_NE(end, std::string::npos);
+      ASSERT_LE(end - start, 160u) << run.err.substr(start, 200);
+      start = end + 1;
+    }
+    EXPECT_EQ(lines, c.message_lines);
+#if !defined(WB_SANITIZED)
+    EXPECT_LT(run.peak_kib, 16 * 1024) << "the input must not be buffered";
+#endif
   }
 }
 

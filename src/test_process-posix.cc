@@ -1,12 +1,15 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "test_process.h"
 
@@ -37,32 +40,106 @@ class TempFile {
   int fd_;
 };
 
+std::vector<std::string> Command() {
+  std::vector<std::string> words;
+  if (const char* wrapper = std::getenv("WB_TEST_WRAPPER")) {
+    std::istringstream split(wrapper);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  words.push_back(WB_PROGRAM);
+  return words;
+}
+
+// In the child: puts `fd` at `target`, or leaves `target` closed for -1.
+void Place(int fd, int target) {
+  if (fd < 0) {
+    close(target);
+  } else {
+    dup2(fd, target);
+  }
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t put =
+        write(fd, bytes.data() + written, bytes.size() - written);
+    if (put <= 0) throw std::runtime_error("cannot write the input file");
+    written += static_cast<std::size_t>(put);
+  }
+}
+
 }  // namespace
 
-Run RunProgram(const std::string& input) {
+Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   TempFile in, out, err;
-  if (write(in.fd(), input.data(), input.size()) !=
-      static_cast<ssize_t>(input.size())) {
-    throw std::runtime_error("cannot write the input file");
+  for (const Piece& piece : input) {
+    // Repeated up to about 1 MB at a time.
+    const std::size_t batch = std::max<std::size_t>(
+        1, std::min(piece.times, (1u << 20) / (piece.text.size() + 1)));
+    std::string block;
+    for (std::size_t i = 0; i < batch; ++i) block += piece.text;
+    std::size_t left = piece.times;
+    for (; left >= batch; left -= batch) WriteAll(in.fd(), block);
+    for (; left > 0; --left) WriteAll(in.fd(), piece.text);
   }
   lseek(in.fd(), 0, SEEK_SET);
+
+  int in_fd = in.fd();
+  if (!plumbing.in_path.empty())
+    in_fd = open(plumbing.in_path.c_str(), O_RDONLY);
+  if (plumbing.in == Plumbing::In::kClosed) in_fd = -1;
+  if (plumbing.in == Plumbing::In::kDirectory) {
+    in_fd = open("/", O_RDONLY | O_DIRECTORY);
+  }
+  int out_fd = out.fd();
+  int pipe_ends[2] = {-1, -1};
+  switch (plumbing.out) {
+    case Plumbing::Out::kFile:
+      break;
+    case Plumbing::Out::kFull:
+      out_fd = open("/dev/full", O_WRONLY);
+      break;
+    case Plumbing::Out::kClosed:
+      out_fd = -1;
+      break;
+    case Plumbing::Out::kBrokenPipe:
+      if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+      close(pipe_ends[0]);
+      out_fd = pipe_ends[1];
+      break;
+  }
+
+  const std::vector<std::string> command = Command();
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    dup2(in.fd(), STDIN_FILENO);
-    dup2(out.fd(), STDOUT_FILENO);
-    dup2(err.fd(), STDERR_FILENO);
-    execl(WB_PROGRAM, WB_PROGRAM, static_cast<char*>(nullptr));
+    Place(in_fd, STDIN_FILENO);
+    Place(out_fd, STDOUT_FILENO);
+    Place(err.fd(), STDERR_FILENO);
+    // An ignored signal stays ignored across exec, as with `trap '' PIPE`.
+    if (plumbing.out == Plumbing::Out::kBrokenPipe) signal(SIGPIPE, SIG_IGN);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
+  if (in_fd != in.fd() && in_fd >= 0) close(in_fd);
+  if (out_fd != out.fd() && out_fd >= 0) close(out_fd);
+
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0) {
   }
   Run run;
   run.out = out.Contents();
   run.err = err.Contents();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peak_kib = usage.ru_maxrss;
   return run;
 }
 

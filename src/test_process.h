@@ -2,19 +2,46 @@
 #ifndef WB_TEST_PROCESS_H_
 #define WB_TEST_PROCESS_H_
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace wb::testing {
 
-struct Run {
-  std::string out;  // standard output, byte for byte
-  std::string err;  // standard error
-  int status = -1;  // exit status, or 128 + signal number
+// Where the program's standard streams lead.
+struct Plumbing {
+  enum class In { kFile, kClosed, kDirectory };
+  enum class Out { kFile, kFull, kClosed, kBrokenPipe };
+  In in = In::kFile;
+  Out out = Out::kFile;
+  // For In::kFile: this file instead of the input pieces, for inputs too big
+  // to hold.
+  std::string in_path;
 };
 
-// Runs the program with `input` as standard input (a file, not a terminal)
-// and waits for it to end.
-Run RunProgram(const std::string& input);
+struct Run {
+  std::string out;    // standard output, byte for byte
+  std::string err;    // standard error
+  int status = -1;    // exit status, or 128 + signal number
+  long peak_kib = 0;  // peak resident memory
+};
+
+// A part of standard input: `text`, `times` over. Huge inputs are written
+// piece by piece, so that the test itself stays small: the peak memory of a
+// forked child counts what it shared with its parent before exec.
+struct Piece {
+  std::string text;
+  std::size_t times = 1;
+};
+
+// Runs the program with the pieces as standard input (a file, not a
+// terminal) and waits for it to end. A wrapper command named by
+// WB_TEST_WRAPPER (say "valgrind -q --error-exitcode=99") runs it instead,
+// when set.
+Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
+inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
+  return RunProgram(std::vector<Piece>{{input}}, plumbing);
+}
 
 }  // namespace wb::testing
 

@@ -1,0 +1,46 @@
+#include "dialogue.h"
+
+#include <cstdint>
+#include <iostream>
+#include <optional>
+
+#include "diagnostics.h"
+#include "search.h"
+#include "streams.h"
+#include "table.h"
+#include "token.h"
+
+namespace wb {
+
+int RunDialogue() {
+  std::cout << "Program wyszukuje liczbe metoda wyszukiwania binarnego\n";
+  std::cout << "Podaj liczby do posortowania i wyszukania\n";
+  if (!FlushOutput()) return 1;
+  wprowadzanie_liczb();
+  std::cout << "Wprowadzone liczby\n";
+  drukowanie_tablicy();
+  // Flushed before the sort, which can take a while: the user sees the
+  // numbers meanwhile, and nobody sorts for a closed output.
+  if (!FlushOutput()) return 1;
+  sortowanie_babelkowe();
+  std::cout << "\nWprowadzone liczby po posortowaniu\n";
+  drukowanie_tablicy();
+  std::cout << "\nPodaj liczbe do wyszukania:\n";
+  if (!FlushOutput()) return 1;
+
+  if (const std::optional<std::int32_t> sought =
+          ReadNumber(*std::cin.rdbuf())) {
+    const std::int32_t position = wyszukanie(1, Tab[0], *sought);
+    if (position == -1) {
+      std::cout << "Szukanej liczby nie ma w podanym zbiorze\n";
+    } else {
+      std::cout << "Szukana liczba jest na pozycji:" << position << '\n';
+    }
+  } else {
+    Report("brak liczby do wyszukania");
+  }
+  if (!FlushOutput()) return 1;
+  return HadProblems() ? 1 : 0;
+}
+
+}  // namespace wb

@@ -1,0 +1,16 @@
+// The program's one dialogue on the standard streams.
+#ifndef WB_DIALOGUE_H_
+#define WB_DIALOGUE_H_
+
+namespace wb {
+
+// Announces the program, takes the numbers, lists them, sorts them, lists
+// them again, asks for one number and says where it stands in the sorted
+// order or that it is absent. Returns the exit status: 0 when the answer
+// was written and every token was used as typed, 1 otherwise. Stops at the
+// first write error, which it reports.
+int RunDialogue();
+
+}  // namespace wb
+
+#endif  // WB_DIALOGUE_H_
