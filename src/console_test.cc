@@ -55,6 +55,7 @@ class TerminalRun {
   }
 
   void Type(const std::string& keys) {
+    if (keys.empty()) return;
     ASSERT_EQ(write(master_, keys.data(), keys.size()),
               static_cast<ssize_t>(keys.size()));
   }
@@ -108,7 +109,7 @@ class TerminalRun {
     return false;
   }
 
-  void Continue() { kill(pid_, SIGCONT); }
+  void Signal(int sig) { kill(pid_, sig); }
 
  private:
   bool ReadSome(std::chrono::steady_clock::time_point end) {
@@ -148,13 +149,28 @@ TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
   EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
 }
 
-TEST(Pause, CtrlCEndsTheWaitAndRestoresTheTerminal) {
-  TerminalRun run;
-  run.Type("1 0 1\n");
-  ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
-  run.Type("\x03");
-  EXPECT_EQ(run.Status(), 128 + SIGINT);
-  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+TEST(Pause, ASignalEndsTheWaitAndRestoresTheTerminal) {
+  const struct {
+    const char* name;
+    const char* keys;  // typed at the terminal, or
+    int sig;           // sent to the program
+    int status;
+  } cases[] = {
+      {"Ctrl-C", "\x03", 0, 128 + SIGINT},
+      {"Ctrl-\\", "\x1c", 0, 128 + SIGQUIT},
+      {"SIGTERM", "", SIGTERM, 128 + SIGTERM},
+      {"hang-up", "", SIGHUP, 128 + SIGHUP},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run;
+    run.Type("1 0 1\n");
+    ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+    run.Type(c.keys);
+    if (c.sig != 0) run.Signal(c.sig);
+    EXPECT_EQ(run.Status(), c.status);
+    EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+  }
 }
 
 TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
@@ -167,7 +183,7 @@ TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
   EXPECT_TRUE(run.ModeBecomes(run.ModeBefore())) << "stopped in key mode";
   EXPECT_EQ(run.Status(0ms), -1);
 
-  run.Continue();
+  run.Signal(SIGCONT);
   EXPECT_TRUE(run.ModeBecomes(waiting)) << "continued without key mode";
   run.Type("k");
   EXPECT_EQ(run.Status(), 0);
