@@ -8,6 +8,7 @@ namespace wb {
 namespace {
 
 bool had_problems = false;
+std::FILE* messages = nullptr;  // standard error
 
 }  // namespace
 
@@ -18,9 +19,12 @@ void Report(std::string_view text) {
   line.reserve(kProgramName.size() + text.size() + 3);
   line.append(kProgramName).append(": ").append(text).push_back('\n');
   // One write per message, so lines from two sources never interleave.
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  std::FILE* const out = messages ? messages : stderr;
+  std::fwrite(line.data(), 1, line.size(), out);
+  std::fflush(out);
 }
+
+void SetMessageStream(std::FILE* stream) { messages = stream; }
 
 std::string WriteErrorReason(int error) {
   switch (error) {

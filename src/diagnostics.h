@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ void Report(std::string_view text);
 // message: the C library's own text would be English here, since the
 // program reads no locale.
 std::string WriteErrorReason(int error);
+
+// Where Report writes: standard error unless a fuzzer or a test points it
+// elsewhere (nullptr: standard error again).
+void SetMessageStream(std::FILE* stream);
 
 // Whether Report was called since the start or the last ResetProblems.
 bool HadProblems();
