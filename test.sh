@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: in the plain build, with warnings as
 # errors, and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then the dialogue tests once more with the program under valgrind, and the
-# fuzz targets' corpus (replayed in both builds by ctest).
+# The fuzz targets' corpus is replayed in both builds by ctest. Then the
+# dialogue tests once more with the program under valgrind, and the Windows
+# build's tests under Wine; each is skipped, and says so, where its tools are
+# missing.
 #   --stress   also the long stress tests (a full table and more; minutes)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -41,6 +43,16 @@ if command -v valgrind >/dev/null; then
     build/main_test --gtest_filter='Program.RunsTheDialogue:Program.TreatsStreamFaults*'
 else
   echo "test.sh: SKIPPED the valgrind run: valgrind is missing (Debian: apt-get install valgrind)" >&2
+fi
+
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
+   command -v i686-w64-mingw32-g++-posix >/dev/null &&
+   [ -f /usr/src/googletest/CMakeLists.txt ] &&
+   { [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null; }; then
+  echo "== windows" >&2
+  windows/test.sh
+else
+  echo "test.sh: SKIPPED the Windows tests: MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)" >&2
 fi
 
 if [ "$stress" = yes ]; then

@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <cstring>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace wb {
 namespace {
@@ -31,7 +33,7 @@ bool SameMode(const termios& a, const termios& b) {
 // read its settings after the program is gone.
 class TerminalRun {
  public:
-  TerminalRun() {
+  explicit TerminalRun(std::vector<std::string> command = {WB_PROGRAM}) {
     if (openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) {
       ADD_FAILURE() << "openpty failed";
       return;
@@ -41,7 +43,10 @@ class TerminalRun {
     if (pid_ == 0) {
       close(master_);
       login_tty(dup(terminal_));
-      execl(WB_PROGRAM, WB_PROGRAM, static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (std::string& word : command) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
       _exit(127);
     }
   }
@@ -188,6 +193,38 @@ TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
   run.Type("k");
   EXPECT_EQ(run.Status(), 0);
   EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+}
+
+// The Windows build's pause under Wine, on a real terminal, which Wine
+// turns into a console. windows/test.sh runs this with the program and
+// Wine's loader named; elsewhere it is skipped.
+TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
+  const char* program = std::getenv("WB_WINE_PROGRAM");
+  const char* wine = std::getenv("WB_WINE64");
+  if (program == nullptr || wine == nullptr) {
+    GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)";
+  }
+  TerminalRun run({wine, program});
+  // Wine's console reads keys in raw mode, where Enter is a CR: type once
+  // it has asked and switched the terminal over.
+  ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania", 120s));
+  bool raw = false;
+  for (int i = 0; i < 6000 && !raw; ++i) {
+    raw = (run.Mode().c_lflag & ICANON) == 0;
+    if (!raw) usleep(10'000);
+  }
+  ASSERT_TRUE(raw) << "Wine never read from its console";
+  run.Type("5 3 8 0 8\r");
+  // Wine draws a trailing blank as an erase to the end of the line.
+  ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3", 120s));
+  ASSERT_TRUE(run.WaitFor("Aby kontynuowac, nacisnij dowolny klawisz . . .",
+                          120s));
+  EXPECT_EQ(run.Drain(500ms), "");
+  EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
+  run.Type("k");
+  EXPECT_EQ(run.Status(60s), 0);
+  EXPECT_EQ(run.Drain(200ms).find('k'), std::string::npos)
+      << "the key is echoed";
 }
 
 }  // namespace

@@ -16,15 +16,27 @@
 namespace wb {
 namespace {
 
+// The text as the platform writes it: Windows ends lines with CR LF on a
+// stream in text mode.
+std::string Native(std::string text) {
+#if defined(_WIN32)
+  for (std::size_t at = text.find('\n'); at != std::string::npos;
+       at = text.find('\n', at + 2)) {
+    text.insert(at, 1, '\r');
+  }
+#endif
+  return text;
+}
+
 // The dialogue's standard output, with the two listings and the report (the
 // last line, or nothing when no sought value came).
 std::string Dialogue(const std::string& listing, const std::string& sorted,
                      const std::string& report) {
-  return "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
-         "Podaj liczby do posortowania i wyszukania\n"
-         "Wprowadzone liczby\n" +
-         listing + "\nWprowadzone liczby po posortowaniu\n" + sorted +
-         "\nPodaj liczbe do wyszukania:\n" + report;
+  return Native("Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+                "Podaj liczby do posortowania i wyszukania\n"
+                "Wprowadzone liczby\n" +
+                listing + "\nWprowadzone liczby po posortowaniu\n" + sorted +
+                "\nPodaj liczbe do wyszukania:\n" + report);
 }
 
 const std::string kAt3 = "Szukana liczba jest na pozycji:3\n";
@@ -71,6 +83,15 @@ TEST(Program, RunsTheDialogue) {
        "dane skonczyly sie przed zerem"},
       {"no sought value", "5 3 8 0\n", Dialogue("5, 3, 8, ", "3, 5, 8, ", ""),
        1, "brak liczby do wyszukania"},
+#if defined(_WIN32)
+      // Ctrl-Z ends text input on Windows, typed or in a file.
+      {"Ctrl-Z", "5 3 8\r\n\x1a\r\n0 8\r\n",
+       Dialogue("5, 3, 8, ", "3, 5, 8, ", ""), 1,
+       "dane skonczyly sie przed zerem"},
+#else
+      {"Ctrl-Z is just a byte", "5 3 8\n\x1a\n0 8\n",
+       Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '\\032'"},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -86,6 +107,9 @@ TEST(Program, RunsTheDialogue) {
   }
 }
 
+// Closed, full or broken streams are POSIX fixtures: Windows has no
+// /dev/full, and its pipes break differently.
+#if !defined(_WIN32)
 TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
   using Plumbing = testing::Plumbing;
   const struct {
@@ -120,6 +144,8 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
         << run.err;
   }
 }
+
+#endif
 
 // Inputs far beyond what a person types: memory must stay flat and every
 // message a single short line.

@@ -1,0 +1,102 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "test_process.h"
+
+namespace wb::testing {
+namespace {
+
+// A file that is gone when this is.
+class TempFile {
+ public:
+  TempFile() {
+    char folder[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, folder) == 0 ||
+        GetTempFileNameA(folder, "wb", 0, path_) == 0) {
+      throw std::runtime_error("no temporary file");
+    }
+  }
+  ~TempFile() { DeleteFileA(path_); }
+  const char* path() const { return path_; }
+  std::string Contents() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+ private:
+  char path_[MAX_PATH];
+};
+
+// An inheritable handle on `path`, for the child's standard streams.
+HANDLE Open(const char* path, bool write) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE handle = CreateFileA(
+      path, write ? GENERIC_WRITE : GENERIC_READ,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+      write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open");
+  return handle;
+}
+
+}  // namespace
+
+Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
+  if (plumbing.in != Plumbing::In::kFile ||
+      plumbing.out != Plumbing::Out::kFile) {
+    throw std::runtime_error("only files as standard streams on Windows");
+  }
+  TempFile in, out, err;
+  {
+    std::ofstream file(in.path(), std::ios::binary);
+    for (const Piece& piece : input) {
+      for (std::size_t i = 0; i < piece.times; ++i) file << piece.text;
+    }
+  }
+  const char* in_path =
+      plumbing.in_path.empty() ? in.path() : plumbing.in_path.c_str();
+  const HANDLE in_handle = Open(in_path, false);
+  const HANDLE out_handle = Open(out.path(), true);
+  const HANDLE err_handle = Open(err.path(), true);
+
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in_handle;
+  startup.hStdOutput = out_handle;
+  startup.hStdError = err_handle;
+  PROCESS_INFORMATION process{};
+  std::string command = "\"" WB_PROGRAM "\"";
+  const bool started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
+                     nullptr, nullptr, &startup, &process);
+  CloseHandle(in_handle);
+  CloseHandle(out_handle);
+  CloseHandle(err_handle);
+  if (!started) throw std::runtime_error("cannot start the program");
+
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  Run run;
+  run.out = out.Contents();
+  run.err = err.Contents();
+  run.status = static_cast<int>(code);
+  run.peak_kib = static_cast<long>(memory.PeakWorkingSetSize / 1024);
+  return run;
+}
+
+}  // namespace wb::testing
