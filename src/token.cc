@@ -94,9 +94,9 @@ Token TokenReader::Next() {
     if (pos_ < end_) break;
     Keep(token, block_ + start, pos_ - start);
     length += pos_ - start;
+    const bool more = Refill();
     start = pos_;
-    if (!Refill()) break;
-    start = pos_;
+    if (!more) break;
   }
   length += pos_ - start;
 
