@@ -12,8 +12,8 @@
 #include <utmp.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -217,8 +217,8 @@ TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
   run.Type("5 3 8 0 8\r");
   // Wine draws a trailing blank as an erase to the end of the line.
   ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3", 120s));
-  ASSERT_TRUE(run.WaitFor("Aby kontynuowac, nacisnij dowolny klawisz . . .",
-                          120s));
+  ASSERT_TRUE(
+      run.WaitFor("Aby kontynuowac, nacisnij dowolny klawisz . . .", 120s));
   EXPECT_EQ(run.Drain(500ms), "");
   EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
   run.Type("k");

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -28,12 +27,7 @@ class TempFile {
     unlink(path_);
   }
   int fd() const { return fd_; }
-  std::string Contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Contents() const { return ReadFile(path_); }
 
  private:
   char path_[32] = "/tmp/wb_test_XXXXXX";

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "test_process.h"
@@ -24,12 +23,7 @@ class TempFile {
   }
   ~TempFile() { DeleteFileA(path_); }
   const char* path() const { return path_; }
-  std::string Contents() const {
-    std::ifstream in(path_, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string Contents() const { return ReadFile(path_); }
 
  private:
   char path_[MAX_PATH];
