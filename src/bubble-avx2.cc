@@ -29,15 +29,14 @@ struct Avx2 {
     cell = high;
     return low;
   }
-  static Reg RotateUp(Reg a) {
-    return _mm256_permutevar8x32_epi32(
-        a, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
-  }
-  static void StoreLane0(std::int32_t* p, Reg a) {
-    _mm_storeu_si32(p, _mm256_castsi256_si128(a));
-  }
-  static Reg WithLane0(Reg a, const std::int32_t* p) {
-    return _mm256_blend_epi32(a, _mm256_set1_epi32(*p), 1);
+  // Lanes move up: lane 7 leaves through lane 0, where the next value
+  // comes in. AVX2 has no shift across the two 128-bit halves, so a
+  // rotation and a blend.
+  static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {
+    const Reg rotated = _mm256_permutevar8x32_epi32(
+        leaving, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
+    _mm_storeu_si32(out, _mm256_castsi256_si128(rotated));
+    return _mm256_blend_epi32(rotated, _mm256_set1_epi32(*in), 1);
   }
 };
 

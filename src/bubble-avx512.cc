@@ -24,12 +24,12 @@ struct Avx512 {
     cell = high;
     return low;
   }
-  static Reg RotateUp(Reg a) { return _mm512_alignr_epi32(a, a, 15); }
-  static void StoreLane0(std::int32_t* p, Reg a) {
-    _mm_storeu_si32(p, _mm512_castsi512_si128(a));
-  }
-  static Reg WithLane0(Reg a, const std::int32_t* p) {
-    return _mm512_mask_set1_epi32(a, 1, *p);
+  // Lanes move down: lane 0 leaves straight to memory, and one valignd
+  // shifts the rest and takes the next value, broadcast by the load itself,
+  // into lane 15. One shuffle a step, and no blend.
+  static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {
+    _mm_storeu_si32(out, _mm512_castsi512_si128(leaving));
+    return _mm512_alignr_epi32(_mm512_set1_epi32(*in), leaving, 1);
   }
 };
 

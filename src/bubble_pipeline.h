@@ -14,9 +14,10 @@
 // 3. The cells live in the lanes of kRegs vector registers: cell p is lane j
 //    of register v with p = j * kRegs + v. A value leaving register v goes on
 //    to register v + 1 in the same lane, with no shuffle; only a value leaving
-//    the last register moves one lane up, into the first register, which is
-//    where the next table value comes in (lane 0) and a finished value goes
-//    out (lane kLanes - 1).
+//    the last register moves over one lane, into the first register. The lane
+//    it would move into from outside is where the next table value comes in,
+//    and the value that has no lane to move to is a finished one and goes
+//    out: one shuffle a step does all three.
 // 4. Each register has its own value in flight, so the min/max of all
 //    registers in one step are independent of each other: the step is bound
 //    by throughput, not by the latency of a chain.
@@ -37,9 +38,12 @@ namespace wb {
 namespace {
 
 // V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
-// Splat, Load, Min, Max, and RotateUp (lane i takes lane i - 1, lane 0 takes
-// the last lane), StoreLane0 and WithLane0 (lane 0 replaced by a value in
-// memory).
+// Splat, Load, Exchange (the cells of register v take the lane-wise maximum
+// and hand on the minimum) and Wrap (stores the value that leaves the chain
+// at `out`, moves the rest over one lane and brings the value at `in` into
+// the lane left free). Which way the lanes move is the kernel's choice: idle
+// cells pass values on unchanged, so it does not matter where in the chain
+// they stand.
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
   using Reg = typename V::Reg;
@@ -70,10 +74,9 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
     for (std::size_t v = kRegs - 1; v-- > 0;) {
       flight[v + 1] = V::Exchange(v, cell[v], flight[v]);
     }
-    const Reg wrapped = V::RotateUp(leaving);
     // Written behind the read position, so the sweep works in place.
-    V::StoreLane0(step >= delay ? values + (step - delay) : &dropped, wrapped);
-    flight[0] = V::WithLane0(wrapped, step < n ? values + step : &flush);
+    flight[0] = V::Wrap(leaving, step < n ? values + step : &flush,
+                        step >= delay ? values + (step - delay) : &dropped);
   }
 }
 
