@@ -2,6 +2,7 @@
 // user at a console would run it.
 #include "console.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -12,8 +13,10 @@
 #include <utmp.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,10 @@ bool SameMode(const termios& a, const termios& b) {
 // read its settings after the program is gone.
 class TerminalRun {
  public:
-  explicit TerminalRun(std::vector<std::string> command = {WB_PROGRAM}) {
+  // With `input`, standard input comes from that file and standard output
+  // goes to /dev/null: only standard error is the terminal.
+  explicit TerminalRun(std::vector<std::string> command = {WB_PROGRAM},
+                       const char* input = nullptr) {
     if (openpty(&master_, &terminal_, nullptr, nullptr, nullptr) != 0) {
       ADD_FAILURE() << "openpty failed";
       return;
@@ -43,6 +49,10 @@ class TerminalRun {
     if (pid_ == 0) {
       close(master_);
       login_tty(dup(terminal_));
+      if (input != nullptr) {
+        dup2(open(input, O_RDONLY), STDIN_FILENO);
+        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      }
       std::vector<char*> argv;
       for (std::string& word : command) argv.push_back(word.data());
       argv.push_back(nullptr);
@@ -73,6 +83,8 @@ class TerminalRun {
     }
     return true;
   }
+
+  const std::string& Screen() const { return screen_; }
 
   // Whatever shows within `limit`.
   std::string Drain(std::chrono::milliseconds limit) {
@@ -152,6 +164,43 @@ TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
   EXPECT_EQ(run.Status(), 0);
   EXPECT_EQ(run.Drain(100ms), "\r\n") << "the key is not echoed";
   EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+}
+
+TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
+  TerminalRun run;
+  ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
+  run.Type("5 3 8 0\n");
+  ASSERT_TRUE(run.WaitFor("Podaj liczbe do wyszukania:\r\n"));
+  EXPECT_EQ(run.Status(0ms), -1);
+  run.Type("8\n");
+  EXPECT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3\r\n"));
+}
+
+TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
+  // About 10^11 compare-exchanges: seconds with any kernel but the plain.
+  char path[] = "/tmp/wb_progress_XXXXXX";
+  close(mkstemp(path));
+  {
+    std::ofstream file(path);
+    for (int i = 300'000; i > 0; --i) file << i << '\n';
+    file << "0 7\n";
+  }
+  TerminalRun run({WB_PROGRAM}, path);
+  const bool shown = run.WaitFor("wyszukiwanie_binarne: sortowanie ", 120s);
+  EXPECT_EQ(run.Status(120s), 0);
+  std::remove(path);
+  ASSERT_TRUE(shown);
+  run.Drain(200ms);
+  const std::string screen = run.Screen();
+  const std::size_t last = screen.rfind("%");
+  ASSERT_NE(last, std::string::npos);
+  // After the last update, the line is blanked out and the cursor is back
+  // at its start; nothing else was written.
+  const std::size_t start = screen.rfind('\r', last);
+  std::string blank(last - start + 2, ' ');
+  blank.front() = '\r';
+  blank.back() = '\r';
+  EXPECT_EQ(screen.substr(last + 1), blank);
 }
 
 TEST(Pause, ASignalEndsTheWaitAndRestoresTheTerminal) {
