@@ -1,5 +1,5 @@
-// The closing pause on a real (pseudo-)terminal: the program is run as a
-// user at a console would run it.
+// The program on a real (pseudo-)terminal, run as a user at a console would
+// run it: the prompts, the sort's progress line and the closing pause.
 #include "console.h"
 
 #include <fcntl.h>
@@ -19,6 +19,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "bubble.h"
 
 namespace wb {
 namespace {
@@ -177,12 +179,17 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
 }
 
 TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
-  // About 10^11 compare-exchanges: seconds with any kernel but the plain.
+  // A sort of about three seconds with the kernel this processor runs.
+  const std::string_view kernel = FastestBubbleKernel();
+  const int n = kernel == "avx512"   ? 400'000
+                : kernel == "avx2"   ? 300'000
+                : kernel == "scalar" ? 100'000
+                                     : 45'000;
   char path[] = "/tmp/wb_progress_XXXXXX";
   close(mkstemp(path));
   {
     std::ofstream file(path);
-    for (int i = 300'000; i > 0; --i) file << i << '\n';
+    for (int i = n; i > 0; --i) file << i << '\n';
     file << "0 7\n";
   }
   TerminalRun run({WB_PROGRAM}, path);
