@@ -10,8 +10,7 @@
 
 namespace wb {
 
-// Aligned for the sort's vector loads.
-alignas(64) std::int32_t Tab[kSlots];
+std::int32_t Tab[kSlots];
 
 void wprowadzanie_liczb() {
   std::cout.flush();  // the prompt must be on screen before we wait
