@@ -1,4 +1,5 @@
-// Throughput of the program's routines at the table's full capacity.
+// Throughput of the program's routines: the entry and the listing at the
+// table's full capacity, and the sort's kernels at several sizes.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
