@@ -12,7 +12,9 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -179,12 +181,22 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
 }
 
 TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
-  // A sort of about three seconds with the kernel this processor runs.
-  const std::string_view kernel = FastestBubbleKernel();
-  const int n = kernel == "avx512"   ? 400'000
-                : kernel == "avx2"   ? 300'000
-                : kernel == "scalar" ? 100'000
-                                     : 45'000;
+  // A sort of about three seconds, whatever the kernel and the build: time
+  // a small one here (the same code the program runs) and scale up, the
+  // sort's time growing with the square of its size.
+  std::vector<std::int32_t> sample(20'000);
+  for (std::size_t i = 0; i < sample.size(); ++i) {
+    sample[i] = static_cast<std::int32_t>(sample.size() - i);
+  }
+  const auto begin = std::chrono::steady_clock::now();
+  RunBubblePasses(FastestBubbleKernel(), sample.data(), sample.size(),
+                  sample.size());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
+          .count();
+  const int n = static_cast<int>(
+      std::clamp(20'000.0 * std::sqrt(3.0 / std::max(seconds, 1e-6)), 20'000.0,
+                 999'999.0));
   char path[] = "/tmp/wb_progress_XXXXXX";
   close(mkstemp(path));
   {
