@@ -54,6 +54,13 @@ void Install(int sig, void (*handler)(int), struct sigaction* previous) {
 
 void InstallStopHandler() { Install(SIGTSTP, OnStop, nullptr); }
 
+// A descriptor left non-blocking by whoever opened it would make a read or
+// write fail with EAGAIN while the other end is just slow: wait instead.
+bool AwaitReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  return poll(&p, 1, -1) >= 0 || errno == EINTR;
+}
+
 }  // namespace
 
 void Pause() {
@@ -89,17 +96,6 @@ void Pause() {
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
-
-namespace {
-
-// A descriptor left non-blocking by whoever opened it would make a read or
-// write fail with EAGAIN while the other end is just slow: wait instead.
-bool AwaitReady(int fd, short events) {
-  pollfd p{fd, events, 0};
-  return poll(&p, 1, -1) >= 0 || errno == EINTR;
-}
-
-}  // namespace
 
 std::size_t ReadStandardInput(char* data, std::size_t size) {
   for (;;) {

@@ -132,8 +132,6 @@ std::optional<std::int32_t> TokenReader::NextNumber() {
   }
 }
 
-Token ReadToken(std::streambuf& in) { return TokenReader(in).Next(); }
-
 std::optional<std::int32_t> ReadNumber(std::streambuf& in) {
   return TokenReader(in).NextNumber();
 }

@@ -60,8 +60,7 @@ class TokenReader {
   std::size_t end_ = 0;
 };
 
-// One token or one number from `in`, for a reader that needs no more.
-Token ReadToken(std::streambuf& in);
+// One number from `in`, for a reader that needs no more.
 std::optional<std::int32_t> ReadNumber(std::streambuf& in);
 
 }  // namespace wb

@@ -54,14 +54,14 @@ std::vector<std::string> Tokens(const std::string& input) {
   return Tokens(in);
 }
 
-TEST(ReadToken, SplitsAtEveryKindOfWhiteSpace) {
+TEST(TokenReader, SplitsAtEveryKindOfWhiteSpace) {
   EXPECT_EQ(Tokens(" 1\t2\n3\r\n4\v5\f6  \r\n"),
             (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
   EXPECT_EQ(Tokens(""), std::vector<std::string>{});
   EXPECT_EQ(Tokens(" \r\n\t"), std::vector<std::string>{});
 }
 
-TEST(ReadToken, TellsNumbersFromJunk) {
+TEST(TokenReader, TellsNumbersFromJunk) {
   const struct {
     const char* token;
     const char* read_as;
@@ -96,15 +96,16 @@ TEST(ReadToken, TellsNumbersFromJunk) {
   }
 }
 
-TEST(ReadToken, KeepsOnlyTheStartOfALongToken) {
+TEST(TokenReader, KeepsOnlyTheStartOfALongToken) {
   const std::string huge(1'000'000, '7');
   std::stringbuf in(huge + "x 5");
-  const Token junk = ReadToken(in);
+  TokenReader reader(in);
+  const Token junk = reader.Next();
   EXPECT_EQ(junk.kind, Token::Kind::kJunk);
   EXPECT_EQ(junk.text(), huge.substr(0, Token::kExcerptSize));
   EXPECT_TRUE(junk.cut);
 
-  const Token next = ReadToken(in);
+  const Token next = reader.Next();
   EXPECT_EQ(next.kind, Token::Kind::kNumber);
   EXPECT_EQ(next.value, 5);
 }
