@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds and runs every test twice: in the plain build, with warnings as
-# errors, and in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
-# The fuzz targets' corpus is replayed in both builds by ctest. Then the
-# dialogue tests once more with the program under valgrind, and the Windows
-# build's tests under Wine; each is skipped, and says so, where its tools are
-# missing.
+# Builds and runs every test, with warnings as errors in every build:
+#  - the plain build with the default compiler ($CXX, else c++);
+#  - AddressSanitizer and UndefinedBehaviorSanitizer with the other one of
+#    GCC and Clang, so that both compilers build the code on every run;
+#  - Clang with libc++, GoogleTest built from its sources to match;
+#  - the dialogue tests once more with the program under valgrind;
+#  - the Windows build's tests under Wine.
+# The fuzz targets' corpus is replayed by ctest in each build. A suite whose
+# tools are missing is skipped, and says so with what to install.
 #   --stress   also the long stress tests (a full table and more; minutes)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,7 +20,8 @@ for arg in "$@"; do
   esac
 done
 
-for tool in cmake c++; do
+default_cxx=${CXX:-c++}
+for tool in cmake "$default_cxx"; do
   if ! command -v "$tool" >/dev/null; then
     echo "test.sh: $tool is missing (Debian: apt-get install cmake g++ libgtest-dev)" >&2
     exit 1
@@ -25,24 +29,74 @@ for tool in cmake c++; do
 done
 
 jobs=$(nproc 2>/dev/null || echo 2)
-run_suite() {  # build folder, then CMake options
-  local dir=$1
-  shift
-  echo "== $dir" >&2
-  cmake -S . -B "$dir" -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON "$@" >&2
+skipped=()
+skip() {  # what, why
+  echo "test.sh: SKIPPED $1: $2" >&2
+  skipped+=("$1")
+}
+
+# The compiler a configured build folder uses, as it names itself.
+compiler_of() {
+  local cxx
+  cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt")
+  "$cxx" --version | head -n 1
+}
+
+run_suite() {  # build folder, C++ compiler, then CMake options
+  local dir=$1 cxx=$2 cc cached
+  shift 2
+  # GoogleTest's sources also need the C compiler of the same family.
+  cc=$(echo "$cxx" | sed 's/clang++/clang/; s/g++/gcc/; s/c++$/cc/')
+  # A folder configured for other compilers keeps them: start it anew.
+  if [ -f "$dir/CMakeCache.txt" ]; then
+    for var in CXX:"$cxx" C:"$cc"; do
+      cached=$(sed -n "s/^CMAKE_${var%%:*}_COMPILER:[A-Z]*=//p" "$dir/CMakeCache.txt")
+      if [ -n "$cached" ] &&
+         [ "$(readlink -f "$cached")" != "$(readlink -f "$(command -v "${var#*:}")")" ]; then
+        rm -rf "$dir"
+        break
+      fi
+    done
+  fi
+  CC=$cc CXX=$cxx cmake -S . -B "$dir" -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON "$@" >&2
+  echo "== $dir: $(compiler_of "$dir")" >&2
   cmake --build "$dir" -j "$jobs" >&2
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE stress
 }
 
-run_suite build -DCMAKE_BUILD_TYPE=Release
-run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON
+# The sanitizer build takes whichever of GCC and Clang the plain one did not.
+if "$default_cxx" --version | grep -qi clang; then
+  other_cxx=g++
+else
+  other_cxx=clang++
+fi
+if ! command -v "$other_cxx" >/dev/null; then
+  skip "the $other_cxx build" "$other_cxx is missing (Debian: apt-get install clang g++); the sanitizers run with $default_cxx"
+  other_cxx=$default_cxx
+fi
+
+run_suite build "$default_cxx" -DCMAKE_BUILD_TYPE=Release
+run_suite build-sanitize "$other_cxx" -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON
+
+# libc++ is the standard library of macOS and FreeBSD.
+if command -v clang++ >/dev/null &&
+   echo '#include <vector>
+int main() { return std::vector<int>(1).size() == 1 ? 0 : 1; }' |
+     clang++ -std=c++20 -stdlib=libc++ -x c++ - -o /dev/null 2>/dev/null &&
+   [ -f /usr/src/googletest/CMakeLists.txt ]; then
+  run_suite build-libcxx clang++ -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
+    -DWB_GOOGLETEST_FROM_SOURCE=ON -DWB_BENCHMARKS=OFF
+else
+  skip "the Clang/libc++ build" "clang, libc++ or GoogleTest's sources are missing (Debian: apt-get install clang libc++-14-dev libc++abi-14-dev googletest)"
+fi
 
 if command -v valgrind >/dev/null; then
   echo "== valgrind" >&2
   WB_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full" \
     build/main_test --gtest_filter='Program.RunsTheDialogue:Program.TreatsStreamFaults*'
 else
-  echo "test.sh: SKIPPED the valgrind run: valgrind is missing (Debian: apt-get install valgrind)" >&2
+  skip "the valgrind run" "valgrind is missing (Debian: apt-get install valgrind)"
 fi
 
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
@@ -52,10 +106,16 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
   echo "== windows" >&2
   windows/test.sh
 else
-  echo "test.sh: SKIPPED the Windows tests: MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)" >&2
+  skip "the Windows tests" "MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
 fi
 
 if [ "$stress" = yes ]; then
   echo "== stress" >&2
   ctest --test-dir build --output-on-failure -L stress
+fi
+
+if [ ${#skipped[@]} -gt 0 ]; then
+  echo "test.sh: passed, but skipped: $(IFS=,; echo "${skipped[*]}" | sed 's/,/, /g')" >&2
+else
+  echo "test.sh: passed, nothing skipped" >&2
 fi

@@ -26,7 +26,7 @@ class ChunkBuf : public std::streambuf {
     char* const end = text_.data() + text_.size();
     if (egptr() == end) return traits_type::eof();
     setg(eback(), egptr(),
-         egptr() + std::min<std::size_t>(chunk_, end - egptr()));
+         egptr() + std::min(chunk_, static_cast<std::size_t>(end - egptr())));
     return traits_type::to_int_type(*gptr());
   }
 

@@ -51,9 +51,10 @@ TEST(Stress, TwiceTheTableKeepsMemoryFlatAndFindsTheValueAfterTheZero) {
   int lower = 1, upper = kSlots, position = -1;
   while (lower <= upper && position == -1) {
     const int middle = (lower + upper) / 2;
-    if (sorted[middle - 1] == -10005) {
+    const int probed = sorted[static_cast<std::size_t>(middle - 1)];
+    if (probed == -10005) {
       position = middle;
-    } else if (sorted[middle - 1] > -10005) {
+    } else if (probed > -10005) {
       upper = middle - 1;
     } else {
       lower = middle + 1;
