@@ -1,5 +1,7 @@
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -8,21 +10,40 @@
 #include <iterator>
 
 #include "console.h"
+#include "streams.h"
 
 namespace wb {
 namespace {
 
-// What the signal handlers need to put the terminal back.
+// What the signal handlers need: the terminal's modes while the pause
+// waits, and the size of a line on standard error to blank out.
 termios saved_mode;
 termios key_mode;
+volatile sig_atomic_t pausing = 0;
+volatile sig_atomic_t erasable = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 struct sigaction previous_ending[std::size(kEndingSignals)];
+bool ending_installed = false;
 struct sigaction previous_stop;
 struct sigaction previous_continue;
 
+// Async-signal-safe: write() alone.
+void BlankLine(std::size_t size) {
+  static const char kSpaces[] = "                                ";
+  constexpr std::size_t kChunk = sizeof kSpaces - 1;
+  if (write(STDERR_FILENO, "\r", 1) < 0) return;
+  for (std::size_t left = size; left > 0;) {
+    const std::size_t now = left < kChunk ? left : kChunk;
+    if (write(STDERR_FILENO, kSpaces, now) < 0) return;
+    left -= now;
+  }
+  if (write(STDERR_FILENO, "\r", 1) < 0) return;
+}
+
 void OnEndingSignal(int sig) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  if (erasable > 0) BlankLine(static_cast<std::size_t>(erasable));
+  if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
   raise(sig);
@@ -36,66 +57,153 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
-void InstallStopHandler();
+// Catches `sig` with `handler`, keeping what it had in `previous`, unless
+// the program was started with it ignored: a shell ignores SIGINT for a
+// background job and nohup ignores SIGHUP, and that must hold.
+void Install(int sig, void (*handler)(int), struct sigaction* previous) {
+  struct sigaction old = {};
+  sigaction(sig, nullptr, &old);
+  if (previous != nullptr) *previous = old;
+  if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+}
 
 void OnContinue(int) {
   const int saved_errno = errno;
   tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
-  InstallStopHandler();
+  Install(SIGTSTP, OnStop, nullptr);
   errno = saved_errno;
 }
 
-void Install(int sig, void (*handler)(int), struct sigaction* previous) {
-  struct sigaction action = {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  sigaction(sig, &action, previous);
+void InstallEnding() {
+  if (ending_installed) return;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    Install(kEndingSignals[i], OnEndingSignal, &previous_ending[i]);
+  }
+  ending_installed = true;
 }
 
-void InstallStopHandler() { Install(SIGTSTP, OnStop, nullptr); }
+void RestoreEnding() {
+  if (!ending_installed) return;
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    sigaction(kEndingSignals[i], &previous_ending[i], nullptr);
+  }
+  ending_installed = false;
+}
 
 // A descriptor left non-blocking by whoever opened it would make a read or
 // write fail with EAGAIN while the other end is just slow: wait instead.
-bool AwaitReady(int fd, short events) {
+bool AwaitReady(int fd, short events, int timeout_ms = -1) {
   pollfd p{fd, events, 0};
-  return poll(&p, 1, -1) >= 0 || errno == EINTR;
+  for (;;) {
+    const int ready = poll(&p, 1, timeout_ms);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return false;
+  }
+}
+
+// Whether `key` holds all the bytes of one key press: a function key sends
+// an escape sequence and a letter beyond ASCII several UTF-8 bytes.
+bool WholeKey(const unsigned char* key, std::size_t size) {
+  const unsigned char first = key[0];
+  if (first == 0x1b) {
+    if (size == 1) return false;  // Escape alone, or a sequence's start
+    if (key[1] == '[') {          // CSI: parameters, then a final byte
+      return size > 2 && key[size - 1] >= 0x40 && key[size - 1] <= 0x7e;
+    }
+    if (key[1] == 'O') return size >= 3;  // SS3, as F1 to F4 send
+    return true;                          // Alt and a key
+  }
+  std::size_t length = 1;
+  if ((first & 0xe0) == 0xc0) length = 2;
+  if ((first & 0xf0) == 0xe0) length = 3;
+  if ((first & 0xf8) == 0xf0) length = 4;
+  return size >= length;
+}
+
+// Reads one key press. Its bytes come together, so a short wait for each
+// further byte suffices; a lone Escape is complete when nothing follows.
+void ReadKey() {
+  unsigned char key[32];
+  std::size_t size = 0;
+  while (size < sizeof key) {
+    if (size > 0 && (WholeKey(key, size) ||
+                     !AwaitReady(STDIN_FILENO, POLLIN, 100))) {
+      return;
+    }
+    const ssize_t got = read(STDIN_FILENO, key + size, 1);
+    if (got == 1) {
+      ++size;
+    } else if (got == 0 || errno != EINTR) {
+      return;
+    }
+  }
 }
 
 }  // namespace
 
-void Pause() {
+bool Pause() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
-    return;
+    return true;
   }
   key_mode = saved_mode;
   key_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   key_mode.c_cc[VMIN] = 1;
   key_mode.c_cc[VTIME] = 0;
 
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    Install(kEndingSignals[i], OnEndingSignal, &previous_ending[i]);
-  }
+  pausing = 1;
+  InstallEnding();
   Install(SIGTSTP, OnStop, &previous_stop);
   Install(SIGCONT, OnContinue, &previous_continue);
 
   // Flushing drops keys pressed before the prompt: the pause waits for a
   // key pressed after it.
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_mode);
-  std::cout << kPausePrompt << std::flush;
-  char key;
-  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-  }
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  std::cout << kPausePrompt;
+  const bool shown = FlushOutput();
+  if (shown) ReadKey();
 
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    sigaction(kEndingSignals[i], &previous_ending[i], nullptr);
-  }
+  // With the signals held back, a Ctrl-Z cannot fall between putting the
+  // terminal back and putting the handlers back, where its continue would
+  // restore key mode for good.
+  sigset_t held, before;
+  sigemptyset(&held);
+  for (int sig : kEndingSignals) sigaddset(&held, sig);
+  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, SIGCONT);
+  pthread_sigmask(SIG_BLOCK, &held, &before);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
+  pausing = 0;
+  RestoreEnding();
   sigaction(SIGTSTP, &previous_stop, nullptr);
   sigaction(SIGCONT, &previous_continue, nullptr);
-  std::cout << '\n' << std::flush;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+  if (!shown) return false;
+  std::cout << '\n';
+  return FlushOutput();
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
+std::size_t StderrColumns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
+
+void SetErasableLine(std::size_t size) {
+  // Whole lines only, and within what the signal handler reads at once.
+  erasable = static_cast<sig_atomic_t>(size < 4096 ? size : 4096);
+  if (size > 0) {
+    InstallEnding();
+  } else if (!pausing) {
+    RestoreEnding();
+  }
+}
 
 std::size_t ReadStandardInput(char* data, std::size_t size) {
   for (;;) {

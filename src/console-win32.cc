@@ -1,27 +1,94 @@
+#include <windows.h>
+// After windows.h, which they need.
 #include <conio.h>
 #include <errno.h>
 #include <io.h>
 #include <stdio.h>
 
+#include <atomic>
 #include <iostream>
 
 #include "console.h"
+#include "streams.h"
 
 namespace wb {
+namespace {
 
-void Pause() {
-  if (!_isatty(_fileno(stdin))) return;
-  std::cout << kPausePrompt << std::flush;
+std::atomic<std::size_t> erasable{0};
+bool handler_installed = false;
+
+// Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
+// console ends the program: blanks the progress line first.
+BOOL WINAPI OnConsoleEvent(DWORD) {
+  const std::size_t size = erasable.load();
+  if (size > 0) {
+    char blank[4096 + 2];
+    blank[0] = '\r';
+    for (std::size_t i = 1; i <= size; ++i) blank[i] = ' ';
+    blank[size + 1] = '\r';
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), blank,
+              static_cast<DWORD>(size + 2), &written, nullptr);
+  }
+  return FALSE;  // and on to the default handler, which ends the program
+}
+
+// The errno value for a write that failed, from the system's own error
+// code where the C run-time's errno says too little: it turns a reader
+// that went away into EINVAL.
+int WriteError() {
+  switch (_doserrno) {
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+      return EPIPE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    default:
+      return errno != 0 ? errno : EIO;
+  }
+}
+
+}  // namespace
+
+bool Pause() {
+  // A console's input only: _isatty is true for any character device, NUL
+  // included, where nobody can press a key.
+  DWORD mode = 0;
+  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return true;
+  std::cout << kPausePrompt;
+  if (!FlushOutput()) return false;
   // _getch reads one key from the console without echo and leaves the
   // console mode as it found it; Ctrl-C arrives as a key, not a signal.
   // A pending key pressed before the prompt is drained first.
   while (_kbhit()) _getch();
   const int key = _getch();
   if (key == 0 || key == 0xE0) _getch();  // the second half of a function key
-  std::cout << '\n' << std::flush;
+  std::cout << '\n';
+  return FlushOutput();
 }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+std::size_t StderrColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) {
+    return 0;
+  }
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<std::size_t>(columns) : 0;
+}
+
+void SetErasableLine(std::size_t size) {
+  erasable.store(size < 4096 ? size : 4096);
+  if (size > 0 && !handler_installed) {
+    handler_installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
+  }
+}
 
 std::size_t ReadStandardInput(char* data, std::size_t size) {
   const unsigned chunk =
@@ -34,8 +101,10 @@ int WriteStandardOutput(const char* data, std::size_t size) {
   while (size > 0) {
     const unsigned chunk =
         size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
+    _doserrno = 0;
+    errno = 0;
     const int put = _write(1, data, chunk);
-    if (put < 0) return errno;
+    if (put < 0) return WriteError();
     if (put == 0) return ENOSPC;
     data += put;
     size -= static_cast<std::size_t>(put);

@@ -11,15 +11,26 @@ namespace wb {
 inline constexpr std::string_view kPausePrompt =
     "Aby kontynuowac, nacisnij dowolny klawisz . . . ";
 
-// The closing pause. When standard input is a terminal: writes kPausePrompt
-// to standard output, waits for one key without echoing it, puts the
+// The closing pause. When standard input is a console or terminal: writes
+// kPausePrompt to standard output, waits for one key (all the bytes of it,
+// so that none are left for the shell) without echoing it, puts the
 // terminal back as it was (also when a signal ends the wait) and ends the
 // line. Otherwise nobody can press a key, so it returns at once and writes
-// nothing. Starts no shell.
-void Pause();
+// nothing. Starts no shell. Returns false when the prompt could not be
+// written, which it reports; it then does not wait.
+bool Pause();
 
 // Whether standard error is a terminal, where progress may be shown.
 bool StderrIsTerminal();
+
+// The width of the terminal that standard error shows on, in columns; 0
+// when it is not a terminal or does not say.
+std::size_t StderrColumns();
+
+// While a line of `size` characters written to standard error stands on
+// the terminal, a signal that ends the program (Ctrl-C, a hang-up, a
+// termination) blanks it out first. 0: no such line stands any more.
+void SetErasableLine(std::size_t size);
 
 // Reads what standard input has, up to `size` bytes, waiting only when it
 // has nothing. Returns the count, or 0 at the end of the input; a read error

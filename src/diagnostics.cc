@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "console.h"
+
 namespace wb {
 namespace {
 
@@ -77,8 +79,13 @@ std::string Quote(std::string_view bytes, bool cut) {
   return out;
 }
 
-Progress::Progress(std::string_view task, bool enabled, Timing timing)
-    : task_(task), enabled_(enabled), timing_(timing), start_(Clock::now()) {}
+Progress::Progress(std::string_view task, bool enabled, Timing timing,
+                   std::size_t (*columns)())
+    : task_(task),
+      enabled_(enabled),
+      timing_(timing),
+      columns_(columns ? columns : StderrColumns),
+      start_(Clock::now()) {}
 
 Progress::~Progress() {
   if (shown_size_ == 0) return;
@@ -87,6 +94,7 @@ Progress::~Progress() {
   blank.back() = '\r';
   std::fwrite(blank.data(), 1, blank.size(), stderr);
   std::fflush(stderr);
+  SetErasableLine(0);
 }
 
 void Progress::Update(std::size_t done, std::size_t total) {
@@ -104,11 +112,30 @@ void Progress::Update(std::size_t done, std::size_t total) {
     return;
   }
   shown_at_ = now;
-  const std::string line = "\r" + std::string(kProgramName) + ": " + task_ +
-                           " " + std::to_string(done * 100 / total) + "%";
+  // The longest form that fits short of the last column, where some
+  // terminals wrap at once.
+  const std::string share = std::to_string(done * 100 / total) + "%";
+  const std::string task = task_ + " " + share;
+  const std::size_t columns = columns_();
+  std::string text;
+  for (const std::string& form :
+       {std::string(kProgramName) + ": " + task, task, share}) {
+    if (columns == 0 || form.size() < columns) {
+      text = form;
+      break;
+    }
+  }
+  // Blanks over what a longer line before left, as far as the width allows.
+  if (text.size() < shown_size_ && (columns == 0 || shown_size_ < columns)) {
+    text.resize(shown_size_, ' ');
+  }
+  if (text.empty()) return;
+  // Erasable before it shows: a signal may come as soon as it does.
+  SetErasableLine(text.size());
+  const std::string line = "\r" + text;
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
-  shown_size_ = line.size() - 1;
+  shown_size_ = text.size();
 }
 
 }  // namespace wb

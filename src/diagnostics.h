@@ -40,7 +40,9 @@ std::string Quote(std::string_view bytes, bool cut = false);
 // A line on standard error that shows how much of a long task is done, for
 // a user at a terminal who would otherwise see nothing happen. It shows only
 // when enabled and once the task looks like taking a while, and it is erased
-// when this is destroyed, so that nothing of it stays on the screen.
+// when this is destroyed, or by a signal that ends the program meanwhile, so
+// that nothing of it stays on the screen. It is drawn where the cursor
+// stands, which should be the start of a line.
 class Progress {
  public:
   using Clock = std::chrono::steady_clock;
@@ -50,7 +52,10 @@ class Progress {
     Clock::duration between_updates{std::chrono::milliseconds(250)};
   };
 
-  Progress(std::string_view task, bool enabled, Timing timing);
+  // `columns` gives the terminal's width (0: unknown), which the line keeps
+  // within: a wrapped line could not be drawn over again.
+  Progress(std::string_view task, bool enabled, Timing timing,
+           std::size_t (*columns)() = nullptr);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
   ~Progress();
@@ -61,6 +66,7 @@ class Progress {
   std::string task_;
   bool enabled_;
   Timing timing_;
+  std::size_t (*columns_)();
   Clock::time_point start_;
   Clock::time_point shown_at_;
   std::size_t shown_size_ = 0;  // of the line on screen, 0 if none

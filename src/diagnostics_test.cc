@@ -39,13 +39,18 @@ TEST(Report, WritesOneLineWithTheProgramNameAndRemembersIt) {
   ResetProblems();
 }
 
+// A test can't pass a capturing lambda as the width: a variable will do.
+std::size_t test_columns = 0;
+std::size_t TestColumns() { return test_columns; }
+
 TEST(Progress, ShowsTheShareDoneOnOneLineAndErasesIt) {
+  test_columns = 0;
   const Progress::Timing at_once{Progress::Clock::duration::zero(),
                                  Progress::Clock::duration::zero(),
                                  Progress::Clock::duration::zero()};
   testing::internal::CaptureStderr();
   {
-    Progress progress("sortowanie", true, at_once);
+    Progress progress("sortowanie", true, at_once, TestColumns);
     progress.Update(1, 4);
     progress.Update(4, 4);
   }
@@ -53,6 +58,35 @@ TEST(Progress, ShowsTheShareDoneOnOneLineAndErasesIt) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "\r" + line + "\rwyszukiwanie_binarne: sortowanie 100%\r" +
                 std::string(line.size() + 1, ' ') + "\r");
+}
+
+TEST(Progress, KeepsWithinTheTerminalsWidth) {
+  const Progress::Timing at_once{Progress::Clock::duration::zero(),
+                                 Progress::Clock::duration::zero(),
+                                 Progress::Clock::duration::zero()};
+  const struct {
+    std::size_t columns;
+    std::string shown;
+  } cases[] = {
+      {0, "\rwyszukiwanie_binarne: sortowanie 25%"},  // width unknown
+      {37, "\rwyszukiwanie_binarne: sortowanie 25%"},
+      {36, "\rsortowanie 25%"},  // not in the last column
+      {15, "\rsortowanie 25%"},
+      {14, "\r25%"},
+      {4, "\r25%"},
+      {3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.columns);
+    test_columns = c.columns;
+    testing::internal::CaptureStderr();
+    {
+      Progress progress("sortowanie", true, at_once, TestColumns);
+      progress.Update(1, 4);
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.substr(0, written.find('\r', 1)), c.shown);
+  }
 }
 
 TEST(Progress, StaysSilentWhenDisabledOrQuick) {

@@ -19,11 +19,14 @@ int RunDialogue() {
   wprowadzanie_liczb();
   std::cout << "Wprowadzone liczby\n";
   drukowanie_tablicy();
-  // Flushed before the sort, which can take a while: the user sees the
-  // numbers meanwhile, and nobody sorts for a closed output.
+  // The line end that closes the listing, and the listing, go out before the
+  // sort, which can take a while: the user sees the numbers meanwhile, a
+  // progress line starts on a line of its own and leaves, once erased, the
+  // screen as it would be without it, and nobody sorts for a closed output.
+  std::cout << '\n';
   if (!FlushOutput()) return 1;
   sortowanie_babelkowe();
-  std::cout << "\nWprowadzone liczby po posortowaniu\n";
+  std::cout << "Wprowadzone liczby po posortowaniu\n";
   drukowanie_tablicy();
   std::cout << "\nPodaj liczbe do wyszukania:\n";
   if (!FlushOutput()) return 1;

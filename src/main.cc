@@ -12,6 +12,6 @@ int main() {
   const int status = wb::RunDialogue();
   // After a write error nobody sees the prompt, so nobody is asked for a key.
   if (!std::cout) return status;
-  wb::Pause();
+  if (!wb::Pause()) return 1;
   return status;
 }

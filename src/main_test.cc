@@ -106,9 +106,6 @@ TEST(Program, RunsTheDialogue) {
   }
 }
 
-// Closed, full or broken streams are POSIX fixtures: Windows has no
-// /dev/full, and its pipes break differently.
-#if !defined(_WIN32)
 TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
   using Plumbing = testing::Plumbing;
   const struct {
@@ -117,19 +114,28 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
     Plumbing::Out out_to;
     std::string out;
     const char* message;
+    bool posix_only;  // Windows has no /dev/full, nor closed streams
   } cases[] = {
+      // No pause either: nobody can press a key on the null device.
+      {"input from the null device", Plumbing::In::kNull,
+       Plumbing::Out::kFile, Dialogue("", "", ""),
+       "dane skonczyly sie przed zerem", false},
       {"input closed", Plumbing::In::kClosed, Plumbing::Out::kFile,
-       Dialogue("", "", ""), "dane skonczyly sie przed zerem"},
+       Dialogue("", "", ""), "dane skonczyly sie przed zerem", true},
       {"input is a directory", Plumbing::In::kDirectory, Plumbing::Out::kFile,
-       Dialogue("", "", ""), "dane skonczyly sie przed zerem"},
+       Dialogue("", "", ""), "dane skonczyly sie przed zerem", true},
       {"output full", Plumbing::In::kFile, Plumbing::Out::kFull, "",
-       "blad zapisu: brak miejsca na urzadzeniu"},
+       "blad zapisu: brak miejsca na urzadzeniu", true},
       {"output closed", Plumbing::In::kFile, Plumbing::Out::kClosed, "",
-       "blad zapisu: wyjscie jest zamkniete"},
-      {"reader gone, SIGPIPE ignored", Plumbing::In::kFile,
-       Plumbing::Out::kBrokenPipe, "", "blad zapisu: odbiorca zamknal potok"},
+       "blad zapisu: wyjscie jest zamkniete", true},
+      // On POSIX with SIGPIPE ignored, which Windows does not have.
+      {"reader gone", Plumbing::In::kFile, Plumbing::Out::kBrokenPipe, "",
+       "blad zapisu: odbiorca zamknal potok", false},
   };
   for (const auto& c : cases) {
+#if defined(_WIN32)
+    if (c.posix_only) continue;
+#endif
     SCOPED_TRACE(c.name);
     Plumbing plumbing;
     plumbing.in = c.in;
@@ -137,14 +143,12 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
     const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(
-        run.err.find(std::string("wyszukiwanie_binarne: ") + c.message + "\n"),
-        std::string::npos)
+    EXPECT_NE(run.err.find(Native(std::string("wyszukiwanie_binarne: ") +
+                                  c.message + "\n")),
+              std::string::npos)
         << run.err;
   }
 }
-
-#endif
 
 // Inputs far beyond what a person types: memory must stay flat and every
 // message a single short line.

@@ -15,8 +15,12 @@ const OutputBuffer* installed_output = nullptr;
 }  // namespace
 
 InputBuffer::int_type InputBuffer::underflow() {
+  if (ended_) return traits_type::eof();
   const std::size_t got = ReadStandardInput(block_, sizeof block_);
-  if (got == 0) return traits_type::eof();
+  if (got == 0) {
+    ended_ = true;
+    return traits_type::eof();
+  }
   setg(block_, block_, block_ + got);
   return traits_type::to_int_type(block_[0]);
 }

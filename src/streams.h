@@ -9,12 +9,15 @@
 namespace wb {
 
 // Standard input, a block at a time; a read error ends it like end of file.
+// The end is final: a terminal reports it once for each Ctrl-D, and a user
+// who pressed it once has said that the input is over.
 class InputBuffer : public std::streambuf {
  protected:
   int_type underflow() override;
 
  private:
   char block_[64 * 1024];
+  bool ended_ = false;
 };
 
 // Standard output, a block at a time. The first write error is kept, and

@@ -82,6 +82,7 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   int in_fd = in.fd();
   if (!plumbing.in_path.empty())
     in_fd = open(plumbing.in_path.c_str(), O_RDONLY);
+  if (plumbing.in == Plumbing::In::kNull) in_fd = open("/dev/null", O_RDONLY);
   if (plumbing.in == Plumbing::In::kClosed) in_fd = -1;
   if (plumbing.in == Plumbing::In::kDirectory) {
     in_fd = open("/", O_RDONLY | O_DIRECTORY);

@@ -43,9 +43,12 @@ HANDLE Open(const char* path, bool write) {
 }  // namespace
 
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
-  if (plumbing.in != Plumbing::In::kFile ||
-      plumbing.out != Plumbing::Out::kFile) {
-    throw std::runtime_error("only files as standard streams on Windows");
+  const bool in_ok =
+      plumbing.in == Plumbing::In::kFile || plumbing.in == Plumbing::In::kNull;
+  const bool out_ok = plumbing.out == Plumbing::Out::kFile ||
+                      plumbing.out == Plumbing::Out::kBrokenPipe;
+  if (!in_ok || !out_ok) {
+    throw std::runtime_error("no such standard stream on Windows");
   }
   TempFile in, out, err;
   {
@@ -56,8 +59,20 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   }
   const char* in_path =
       plumbing.in_path.empty() ? in.path() : plumbing.in_path.c_str();
+  if (plumbing.in == Plumbing::In::kNull) in_path = "NUL";
   const HANDLE in_handle = Open(in_path, false);
-  const HANDLE out_handle = Open(out.path(), true);
+  HANDLE out_handle;
+  if (plumbing.out == Plumbing::Out::kBrokenPipe) {
+    // A pipe whose reader is gone before the program writes.
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE reader;
+    if (!CreatePipe(&reader, &out_handle, &inherit, 0)) {
+      throw std::runtime_error("cannot make a pipe");
+    }
+    CloseHandle(reader);
+  } else {
+    out_handle = Open(out.path(), true);
+  }
   const HANDLE err_handle = Open(err.path(), true);
 
   STARTUPINFOA startup{};

@@ -12,7 +12,8 @@ namespace wb::testing {
 
 // Where the program's standard streams lead.
 struct Plumbing {
-  enum class In { kFile, kClosed, kDirectory };
+  // kNull: the null device, a character device that is no terminal.
+  enum class In { kFile, kNull, kClosed, kDirectory };
   enum class Out { kFile, kFull, kClosed, kBrokenPipe };
   In in = In::kFile;
   Out out = Out::kFile;
