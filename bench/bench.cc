@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bubble.h"
+#include "console.h"
 #include "diagnostics.h"
 #include "table.h"
 
@@ -121,9 +122,11 @@ BENCHMARK(BM_ToChars)->Unit(benchmark::kMillisecond);
 // whole sort of n random values: n passes of n - 1 comparisons each. Later
 // passes run faster than early ones in the plain sort, whose branches grow
 // predictable as the table gets ordered, so nothing less than the whole sort
-// gives a fair figure.
+// gives a fair figure. The second argument is the thread count.
 void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
   const auto n = static_cast<std::size_t>(state.range(0));
+  Threading threading;
+  threading.threads = static_cast<std::size_t>(state.range(1));
   std::mt19937 random(3);
   std::vector<std::int32_t> start(n);
   for (auto& v : start) v = static_cast<std::int32_t>(random());
@@ -132,8 +135,11 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
     state.PauseTiming();
     values = start;
     state.ResumeTiming();
-    RunBubblePasses(kernel, values.data(), n, n);
+    RunBubblePasses(kernel, values.data(), n, n, nullptr, threading);
     benchmark::ClobberMemory();
+  }
+  if (!std::is_sorted(values.begin(), values.end())) {
+    state.SkipWithError("not sorted");
   }
   state.counters["compare_exchanges"] =
       benchmark::Counter(static_cast<double>(n) * static_cast<double>(n - 1),
@@ -141,15 +147,30 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
                          benchmark::Counter::OneK::kIs1000);
 }
 
+// Every kernel on one thread and on all this process may use; the fastest
+// also on the full table, and around where threads start to pay.
 const bool kBubbleBenchmarks = [] {
+  const auto all = static_cast<std::int64_t>(AvailableCpus());
   for (const BubbleKernel& kernel : BubbleKernels()) {
-    benchmark::RegisterBenchmark(
+    auto* bench = benchmark::RegisterBenchmark(
         ("BM_BubbleSort/" + std::string(kernel.name)).c_str(), BM_BubbleSort,
-        kernel.name)
-        ->Arg(1000)
-        ->Arg(10000)
-        ->Arg(100000)
-        ->Unit(benchmark::kMillisecond);
+        kernel.name);
+    // Wall time: the rate of a threaded sort is that of the whole team.
+    bench->ArgNames({"n", "threads"})
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    for (std::int64_t n : {1000, 10000, 100000}) {
+      bench->Args({n, 1});
+      if (all > 1) bench->Args({n, all});
+    }
+    if (kernel.name == FastestBubbleKernel()) {
+      for (std::int64_t n : {2000, 3000, 5000}) {
+        bench->Args({n, 1});
+        if (all > 1) bench->Args({n, all});
+      }
+      bench->Args({kCapacity, 1});
+      if (all > 1) bench->Args({kCapacity, all});
+    }
   }
   return true;
 }();

@@ -16,7 +16,7 @@ struct Avx2 {
   static constexpr std::size_t kRegs = kAvx2Width / kLanes;
   static Reg Splat(std::int32_t x) { return _mm256_set1_epi32(x); }
   static Reg Load(const std::int32_t* p) {
-    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
   // Min and max share two execution ports, exclusive or has three: for a
   // third of the registers the minimum is cell ^ x ^ maximum instead, which
@@ -42,8 +42,9 @@ struct Avx2 {
 
 }  // namespace
 
-void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes) {
-  PipelinedSweep<Avx2>(values, n, passes);
+void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
+               const SweepLink* link) {
+  PipelinedSweep<Avx2>(values, n, passes, link);
 }
 
 }  // namespace wb::kernels

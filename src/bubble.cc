@@ -1,40 +1,96 @@
 #include "bubble.h"
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "bubble_kernels.h"
+#include "console.h"
 #include "cpu.h"
 
 namespace wb {
+namespace kernels {
 namespace {
 
-// One pass at a time, exactly as the sort is written down.
-void PlainPasses(std::int32_t* values, std::size_t n, std::size_t passes) {
+void Relax() {
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+std::size_t SweepLink::Advance(std::size_t step, std::size_t written) const {
+  own_->store(own_base_ + written, std::memory_order_release);
+  WakeAll(*own_);
+  if (before_ == nullptr) return step + chunk_;
+  // Value `step` is there once the sweep before has written step + 1 values;
+  // past the table, once it has written them all.
+  const std::uint64_t needed = before_base_ + std::min(step + 1, n_);
+  std::uint64_t seen = before_->load(std::memory_order_acquire);
+  // A short spin for a hand-over that is due any moment, then a real wait,
+  // so that a thread without a core of its own does not hold one up.
+  for (int spins = 0; seen < needed && spins < 1000; ++spins) {
+    Relax();
+    seen = before_->load(std::memory_order_acquire);
+  }
+  while (seen < needed) {
+    WaitWhileEqual(*before_, seen);
+    seen = before_->load(std::memory_order_acquire);
+  }
+  const std::uint64_t there = seen - before_base_;
+  return there >= n_ ? step + chunk_
+                     : std::min(step + chunk_, static_cast<std::size_t>(there));
+}
+
+void SweepLink::Finish() const {
+  own_->store(own_base_ + n_, std::memory_order_release);
+  WakeAll(*own_);
+}
+
+void SweepPlain(std::int32_t* values, std::size_t n, std::size_t passes,
+                const SweepLink* link) {
   for (std::size_t pass = 0; pass < passes; ++pass) {
+    std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
     for (std::size_t j = 0; j + 1 < n; ++j) {
+      // Values 0 to j - 1 are final; j + 1 is read.
+      if (j + 1 >= horizon) horizon = link->Advance(j + 1, j);
       if (values[j] > values[j + 1]) std::swap(values[j], values[j + 1]);
     }
+    if (link != nullptr) link->Finish();
   }
 }
+
+}  // namespace kernels
+
+namespace {
 
 bool Always() { return true; }
 
 struct Kernel {
   std::string_view name;
+  // Kernels of one instruction set are variants of each other: the fastest
+  // of them is found by trial.
+  std::string_view instructions;
   bool (*supported)();
   std::size_t width;  // passes in one sweep
-  void (*sweep)(std::int32_t* values, std::size_t n, std::size_t passes);
+  kernels::Sweep sweep;
 };
 
 // In order of preference; the portable ones need nothing and come last.
 constexpr Kernel kKernels[] = {
 #if defined(WB_HAVE_X86_KERNELS)
-    {"avx512", cpu::HasAvx512, kernels::kAvx512Width, kernels::SweepAvx512},
-    {"avx2", cpu::HasAvx2, kernels::kAvx2Width, kernels::SweepAvx2},
+    {"avx512", "avx512", cpu::HasAvx512, kernels::kAvx512Width,
+     kernels::SweepAvx512},
+    {"avx512-ternlog", "avx512", cpu::HasAvx512, kernels::kAvx512Width,
+     kernels::SweepAvx512Ternary},
+    {"avx2", "avx2", cpu::HasAvx2, kernels::kAvx2Width, kernels::SweepAvx2},
 #endif
-    {"scalar", Always, kernels::kScalarWidth, kernels::SweepScalar},
-    {"plain", Always, 1, PlainPasses},
+    {"scalar", "scalar", Always, kernels::kScalarWidth, kernels::SweepScalar},
+    {"plain", "plain", Always, 1, kernels::SweepPlain},
 };
 
 const Kernel* Find(std::string_view name) {
@@ -42,6 +98,41 @@ const Kernel* Find(std::string_view name) {
     if (kernel.name == name) return kernel.supported() ? &kernel : nullptr;
   }
   return nullptr;
+}
+
+// A thread's count of values written, alone on its cache line: the thread
+// after it polls it while the thread before it writes its own.
+struct alignas(64) Count {
+  std::atomic<std::uint64_t> value{0};
+};
+
+// Sweeps `first`, `first + threads`, ... of the run: each follows the sweep
+// before it, on the thread before this one. Returns the passes last shown
+// as done.
+std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
+               std::size_t passes, std::size_t first, std::size_t threads,
+               Count* counts, std::size_t chunk, const PassProgress* progress) {
+  const std::size_t sweeps = (passes + kernel.width - 1) / kernel.width;
+  std::size_t shown = 0;
+  for (std::size_t s = first; s < sweeps; s += threads) {
+    const std::size_t now = std::min(kernel.width, passes - s * kernel.width);
+    if (threads == 1) {
+      kernel.sweep(values, n, now, nullptr);
+    } else {
+      const kernels::SweepLink link(
+          s > 0 ? &counts[(s - 1) % threads].value : nullptr,
+          (s > 0 ? s - 1 : 0) * std::uint64_t{n + 1},
+          &counts[first].value, s * std::uint64_t{n + 1}, n, chunk);
+      kernel.sweep(values, n, now, &link);
+    }
+    // Sweep s is done only once every sweep before it is: it read all they
+    // wrote.
+    if (progress != nullptr && *progress) {
+      shown = std::min(passes, (s + 1) * kernel.width);
+      (*progress)(shown, passes);
+    }
+  }
+  return shown;
 }
 
 }  // namespace
@@ -54,22 +145,97 @@ std::vector<BubbleKernel> BubbleKernels() {
   return usable;
 }
 
+// Variants for one instruction set stand together in kKernels; which is the
+// faster depends on the processor's execution ports, which no feature flag
+// tells. So they race on a small table, each a sweep at a time, three rounds
+// interleaved so that a passing disturbance hurts one round only: about a
+// tenth of a millisecond, once.
+const Kernel& Race() {
+  const Kernel* first = nullptr;
+  for (const Kernel& kernel : kKernels) {
+    if (kernel.supported()) {
+      first = &kernel;
+      break;
+    }
+  }
+  std::vector<const Kernel*> variants;
+  for (const Kernel& kernel : kKernels) {
+    if (kernel.instructions == first->instructions) {
+      variants.push_back(&kernel);
+    }
+  }
+  if (variants.size() == 1) return *first;
+  std::vector<std::int32_t> table(4096);
+  std::vector<std::chrono::steady_clock::duration> best(
+      variants.size(), std::chrono::steady_clock::duration::max());
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      std::uint32_t seed = 12345;
+      for (std::int32_t& value : table) {
+        seed = seed * 1103515245u + 12345u;
+        value = static_cast<std::int32_t>(seed >> 1);
+      }
+      const auto start = std::chrono::steady_clock::now();
+      variants[i]->sweep(table.data(), table.size(), variants[i]->width,
+                         nullptr);
+      best[i] = std::min(best[i], std::chrono::steady_clock::now() - start);
+    }
+  }
+  return *variants[static_cast<std::size_t>(
+      std::min_element(best.begin(), best.end()) - best.begin())];
+}
+
 std::string_view FastestBubbleKernel() {
-  static const std::string_view fastest = BubbleKernels().front().name;
+  static const std::string_view fastest = Race().name;
   return fastest;
 }
 
+std::size_t DefaultThreads(std::size_t n) {
+  return n >= kThreadsPayFrom ? std::max<std::size_t>(1, AvailableCpus()) : 1;
+}
+
 bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
-                     std::size_t passes, const PassProgress& progress) {
+                     std::size_t passes, const PassProgress& progress,
+                     const Threading& threading) {
   const Kernel* kernel = Find(name);
   if (kernel == nullptr) return false;
-  if (n < 2) return true;  // no pairs: every pass compares nothing
-  for (std::size_t done = 0; done < passes;) {
-    const std::size_t now = std::min(kernel->width, passes - done);
-    kernel->sweep(values, n, now);
-    done += now;
-    if (progress) progress(done, passes);
+  if (n < 2 || passes == 0) return true;  // no pairs: passes compare nothing
+  const std::size_t sweeps = (passes + kernel->width - 1) / kernel->width;
+  const std::size_t wanted = std::min(
+      sweeps, threading.threads != 0 ? threading.threads : DefaultThreads(n));
+  const std::size_t chunk = std::max<std::size_t>(1, threading.chunk);
+  if (wanted <= 1) {
+    RunSweeps(*kernel, values, n, passes, 0, 1, nullptr, chunk, &progress);
+    return true;
   }
+
+  // The helpers wait until it is known how many could be started: the
+  // sweeps go round them all, and a refused thread takes no turn.
+  const std::unique_ptr<Count[]> counts(new Count[wanted]);
+  std::atomic<std::uint64_t> team{0};
+  const auto help = [&](std::size_t first) {
+    while (team.load(std::memory_order_acquire) == 0) WaitWhileEqual(team, 0);
+    RunSweeps(*kernel, values, n, passes, first,
+              static_cast<std::size_t>(team.load()), counts.get(), chunk,
+              nullptr);
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted - 1);
+  for (std::size_t i = 1; i < wanted; ++i) {
+    try {
+      helpers.push_back(threading.start ? threading.start([&help, i] { help(i); })
+                                        : std::thread(help, i));
+    } catch (const std::system_error&) {
+      break;  // on with the threads there are
+    }
+  }
+  const std::size_t threads = 1 + helpers.size();
+  team.store(threads, std::memory_order_release);
+  WakeAll(team);
+  const std::size_t shown = RunSweeps(*kernel, values, n, passes, 0, threads,
+                                      counts.get(), chunk, &progress);
+  for (std::thread& helper : helpers) helper.join();
+  if (progress && shown < passes) progress(passes, passes);
   return true;
 }
 

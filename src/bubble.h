@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace wb {
@@ -20,22 +21,48 @@ struct BubbleKernel {
   std::size_t width;  // passes it runs in one sweep over the values
 };
 
-// The kernels this processor can run, fastest first. The last is "plain",
-// the passes one at a time as written, which the others are tested against.
+// The kernels this processor can run, by instruction set, the widest
+// first. The last is "plain", the passes one at a time as written, which
+// the others are tested against.
 std::vector<BubbleKernel> BubbleKernels();
 
 // Called now and then during a long run with the passes done and the passes
 // asked for.
 using PassProgress = std::function<void(std::size_t, std::size_t)>;
 
+// How a run of passes is spread over threads. The passes go in sweeps of
+// the kernel's width, consecutive sweeps on different threads, each sweep
+// following the one before it through the table (see bubble_kernels.h).
+struct Threading {
+  // 0: as many as the CPUs this process may run on, when the table is large
+  // enough for threads to pay, else one.
+  std::size_t threads = 0;
+  // Values a sweep writes between two hand-overs to the next.
+  std::size_t chunk = 2048;
+  // Starts a thread, or throws std::system_error as std::thread does when
+  // the system refuses one; the run then goes on with the threads it has.
+  // Empty: std::thread itself. For tests.
+  std::function<std::thread(std::function<void()>)> start;
+};
+
+// The tables at least this large are sorted on several threads, by default.
+inline constexpr std::size_t kThreadsPayFrom = 5'000;
+
 // Runs `passes` bubble passes over values[0..n) with the named kernel. Does
 // nothing and returns false when there is no such kernel or this processor
-// cannot run it: a kernel is never silently replaced by another.
+// cannot run it: a kernel is never silently replaced by another. `progress`
+// is called on the calling thread only.
 bool RunBubblePasses(std::string_view kernel, std::int32_t* values,
                      std::size_t n, std::size_t passes,
-                     const PassProgress& progress = nullptr);
+                     const PassProgress& progress = nullptr,
+                     const Threading& threading = {});
 
-// The fastest kernel this processor can run.
+// The threads a run of this size gets by default.
+std::size_t DefaultThreads(std::size_t n);
+
+// The fastest kernel this processor can run: of the widest instruction set
+// it has, and of that set's variants the one that wins a short timed trial
+// here, the first time it is asked.
 std::string_view FastestBubbleKernel();
 
 }  // namespace wb

@@ -4,20 +4,73 @@
 #ifndef WB_BUBBLE_KERNELS_H_
 #define WB_BUBBLE_KERNELS_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace wb::kernels {
 
+// How a sweep that runs beside others takes its values: the sweep before it
+// on another thread is still writing them. A sweep reads value i only once
+// the sweep before has written more than i values, and says how many it has
+// written itself, for the sweep after it.
+//
+// A thread's count carries the number of its current sweep too (the sweep
+// number times n + 1, plus the values written), so that it only grows, and
+// a sweep that follows one on that thread needs no reset to read it.
+class SweepLink {
+ public:
+  SweepLink(const std::atomic<std::uint64_t>* before, std::uint64_t before_base,
+            std::atomic<std::uint64_t>* own, std::uint64_t own_base,
+            std::size_t n, std::size_t chunk)
+      : before_(before),
+        before_base_(before_base),
+        own_(own),
+        own_base_(own_base),
+        n_(n),
+        chunk_(chunk) {}
+
+  // Called by a kernel before it reads value `step`, once `step` reaches
+  // what the last call returned (0 at first), with the count of values it
+  // has written so far: publishes that count, waits until value `step` is
+  // there, and returns the step at which to call again. Out of line, and
+  // rarely called, so that the kernel's loop keeps its registers.
+  std::size_t Advance(std::size_t step, std::size_t written) const;
+
+  // All n values are written.
+  void Finish() const;
+
+ private:
+  const std::atomic<std::uint64_t>* before_;  // nullptr: all values are there
+  std::uint64_t before_base_;
+  std::atomic<std::uint64_t>* own_;
+  std::uint64_t own_base_;
+  std::size_t n_;
+  std::size_t chunk_;
+};
+
+// Each sweep takes a link, or nullptr when it runs alone.
+using Sweep = void (*)(std::int32_t* values, std::size_t n, std::size_t passes,
+                       const SweepLink* link);
+
+// Runs passes one at a time, as the sort is written down.
+void SweepPlain(std::int32_t* values, std::size_t n, std::size_t passes,
+                const SweepLink* link);
+
 inline constexpr std::size_t kScalarWidth = 8;
-void SweepScalar(std::int32_t* values, std::size_t n, std::size_t passes);
+void SweepScalar(std::int32_t* values, std::size_t n, std::size_t passes,
+                 const SweepLink* link);
 
 #if defined(WB_HAVE_X86_KERNELS)
 inline constexpr std::size_t kAvx2Width = 8 * 6;
-void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes);
+void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
+               const SweepLink* link);
 
 inline constexpr std::size_t kAvx512Width = 16 * 12;
-void SweepAvx512(std::int32_t* values, std::size_t n, std::size_t passes);
+void SweepAvx512(std::int32_t* values, std::size_t n, std::size_t passes,
+                 const SweepLink* link);
+void SweepAvx512Ternary(std::int32_t* values, std::size_t n,
+                        std::size_t passes, const SweepLink* link);
 #endif
 
 }  // namespace wb::kernels

@@ -28,11 +28,17 @@
 //    are therefore these INT32_MIN fillers and are dropped; after the table,
 //    INT32_MAX values are fed in to push the rest out. Both are neutral: a
 //    pass leaves a leading minimum and a trailing maximum where they are.
+// 6. Beside other sweeps, a sweep asks its link before it reads a value the
+//    sweep before may not have written yet. The check is one compare in the
+//    step loop, taken once a chunk: a loop over chunks around the step loop
+//    would make the compiler keep the cells in memory.
 #ifndef WB_BUBBLE_PIPELINE_H_
 #define WB_BUBBLE_PIPELINE_H_
 
 #include <cstddef>
 #include <cstdint>
+
+#include "bubble_kernels.h"
 
 namespace wb {
 namespace {
@@ -45,7 +51,8 @@ namespace {
 // cells pass values on unchanged, so it does not matter where in the chain
 // they stand.
 template <class V>
-void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
+void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
+                    const kernels::SweepLink* link) {
   using Reg = typename V::Reg;
   constexpr std::size_t kLanes = V::kLanes;
   constexpr std::size_t kRegs = V::kRegs;
@@ -55,7 +62,9 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
   Reg cell[kRegs];
   Reg flight[kRegs];  // flight[v]: the values about to enter register v
   for (std::size_t v = 0; v < kRegs; ++v) {
-    alignas(64) std::int32_t start[kLanes];
+    // Loaded unaligned: some compilers (MinGW-w64's GCC) do not align the
+    // stack for vectors, so nothing on it may need more than its type.
+    std::int32_t start[kLanes];
     for (std::size_t j = 0; j < kLanes; ++j) {
       start[j] = j * kRegs + v < passes ? kMin : kMax;
     }
@@ -68,7 +77,11 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
   const std::size_t delay = kLanes * kRegs + passes;
   const std::int32_t flush = kMax;
   std::int32_t dropped;
+  std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
   for (std::size_t step = 0; step < n + delay; ++step) {
+    if (step >= horizon) [[unlikely]] {
+      horizon = link->Advance(step, step > delay ? step - delay : 0);
+    }
     const Reg leaving =
         V::Exchange(kRegs - 1, cell[kRegs - 1], flight[kRegs - 1]);
     for (std::size_t v = kRegs - 1; v-- > 0;) {
@@ -78,6 +91,7 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes) {
     flight[0] = V::Wrap(leaving, step < n ? values + step : &flush,
                         step >= delay ? values + (step - delay) : &dropped);
   }
+  if (link != nullptr) link->Finish();
 }
 
 }  // namespace

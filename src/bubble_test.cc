@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace wb {
@@ -112,6 +114,68 @@ TEST_P(KernelTest, PassesEqualThePlainPasses) {
   }
 }
 
+TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
+  const BubbleKernel kernel = GetParam();
+  const std::size_t w = kernel.width;
+  std::mt19937 random(5);
+  for (std::size_t n : Sizes()) {
+    // A sweep or less, several, and counts that end in the middle of one.
+    for (std::size_t passes : {w, 3 * w, 3 * w + 1, 4 * w - 1}) {
+      for (std::size_t threads = 1; threads <= 5; ++threads) {
+        for (std::size_t chunk : {std::size_t{1}, std::size_t{7},
+                                  std::size_t{2048}}) {
+          SCOPED_TRACE(testing::Message()
+                       << kernel.name << ": n " << n << ", passes " << passes
+                       << ", threads " << threads << ", chunk " << chunk);
+          const std::vector<std::int32_t> values =
+              Values(Pattern::kRandom, n, random);
+          Guarded expected(values);
+          Guarded got(values);
+          ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
+          Threading threading;
+          threading.threads = threads;
+          threading.chunk = chunk;
+          ASSERT_TRUE(RunBubblePasses(kernel.name, got.data(), n, passes,
+                                      nullptr, threading));
+          ASSERT_EQ(got.values(), expected.values());
+          ASSERT_TRUE(got.guards_intact());
+        }
+      }
+    }
+  }
+}
+
+TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
+  const BubbleKernel kernel = GetParam();
+  const std::size_t n = 3000;
+  std::mt19937 random(9);
+  const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
+  std::vector<std::int32_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t allowed : {0u, 1u, 2u}) {
+    SCOPED_TRACE(testing::Message() << kernel.name << ": threads allowed "
+                                    << allowed << " beside the caller");
+    std::size_t started = 0;
+    Threading threading;
+    threading.threads = 4;
+    threading.start = [&](std::function<void()> body) {
+      if (started == allowed) {
+        throw std::system_error(std::make_error_code(
+            std::errc::resource_unavailable_try_again));
+      }
+      ++started;
+      return std::thread(std::move(body));
+    };
+    std::vector<std::int32_t> got = values;
+    std::size_t last = 0;
+    ASSERT_TRUE(RunBubblePasses(
+        kernel.name, got.data(), n, n,
+        [&](std::size_t done, std::size_t) { last = done; }, threading));
+    EXPECT_EQ(got, sorted);
+    EXPECT_EQ(last, n) << "progress reached the end";
+  }
+}
+
 TEST_P(KernelTest, FullSortEqualsAReferenceSort) {
   const BubbleKernel kernel = GetParam();
   std::mt19937 random(11);
@@ -150,14 +214,23 @@ TEST_P(KernelTest, ReportsProgressUpToEveryPass) {
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                          testing::ValuesIn(BubbleKernels()),
                          [](const auto& kernel) {
-                           return std::string(kernel.param.name);
+                           // Test names take letters, digits and _ only.
+                           std::string name(kernel.param.name);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
   const std::vector<BubbleKernel> kernels = BubbleKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.back().name, "plain");
-  EXPECT_EQ(FastestBubbleKernel(), kernels.front().name);
+  // The fastest is one this processor runs, and the widest there is.
+  const auto fastest =
+      std::find_if(kernels.begin(), kernels.end(), [](const BubbleKernel& k) {
+        return k.name == FastestBubbleKernel();
+      });
+  ASSERT_NE(fastest, kernels.end());
+  EXPECT_EQ(fastest->width, kernels.front().width);
 }
 
 TEST(BubbleKernels, RefusesAKernelItCannotRun) {

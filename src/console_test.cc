@@ -246,22 +246,26 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
 }
 
 // A file of numbers whose sort takes about three seconds, whatever the
-// kernel and the build: a small sort is timed here (the same code the
-// program runs) and scaled up, the sort's time growing with the square of
-// its size. Removed with this.
+// kernel, the build and the threads: a small sort is timed here (the same
+// code the program runs) and scaled up, the sort's time growing with the
+// square of its size. The best of three timings, since another test may
+// hold a CPU for a while. Removed with this.
 class LongSortInput {
  public:
   LongSortInput() {
-    std::vector<std::int32_t> sample(20'000);
-    for (std::size_t i = 0; i < sample.size(); ++i) {
-      sample[i] = static_cast<std::int32_t>(sample.size() - i);
+    double seconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::int32_t> sample(20'000);
+      for (std::size_t i = 0; i < sample.size(); ++i) {
+        sample[i] = static_cast<std::int32_t>(sample.size() - i);
+      }
+      const auto begin = std::chrono::steady_clock::now();
+      RunBubblePasses(FastestBubbleKernel(), sample.data(), sample.size(),
+                      sample.size());
+      seconds = std::min(seconds, std::chrono::duration<double>(
+                                      std::chrono::steady_clock::now() - begin)
+                                      .count());
     }
-    const auto begin = std::chrono::steady_clock::now();
-    RunBubblePasses(FastestBubbleKernel(), sample.data(), sample.size(),
-                    sample.size());
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
-            .count();
     const int n = static_cast<int>(
         std::clamp(20'000.0 * std::sqrt(3.0 / std::max(seconds, 1e-6)),
                    20'000.0, 999'999.0));
