@@ -5,7 +5,8 @@
 #    GCC and Clang, so that both compilers build the code on every run;
 #  - Clang with libc++, GoogleTest built from its sources to match;
 #  - the dialogue tests once more with the program under valgrind;
-#  - the Windows build's tests under Wine.
+#  - the Windows build's tests under Wine;
+#  - the packages that ./package.sh makes, and the installed tree.
 # The fuzz targets' corpus is replayed by ctest in each build. A suite whose
 # tools are missing is skipped, and says so with what to install.
 #   --stress   also the long stress tests (a full table and more; minutes)
@@ -42,7 +43,7 @@ compiler_of() {
   "$cxx" --version | head -n 1
 }
 
-run_suite() {  # build folder, C++ compiler, then CMake options
+configure() {  # build folder, C++ compiler, then CMake options
   local dir=$1 cxx=$2 cc cached
   shift 2
   # GoogleTest's sources also need the C compiler of the same family.
@@ -60,8 +61,12 @@ run_suite() {  # build folder, C++ compiler, then CMake options
   fi
   CC=$cc CXX=$cxx cmake -S . -B "$dir" -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON "$@" >&2
   echo "== $dir: $(compiler_of "$dir")" >&2
-  cmake --build "$dir" -j "$jobs" >&2
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure -LE stress
+}
+
+run_suite() {  # build folder, C++ compiler, then CMake options
+  configure "$@"
+  cmake --build "$1" -j "$jobs" >&2
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure -LE stress
 }
 
 # The sanitizer build takes whichever of GCC and Clang the plain one did not.
@@ -75,8 +80,22 @@ if ! command -v "$other_cxx" >/dev/null; then
   other_cxx=$default_cxx
 fi
 
-run_suite build "$default_cxx" -DCMAKE_BUILD_TYPE=Release
+stress_option=-DWB_STRESS_TESTS=OFF
+[ "$stress" = yes ] && stress_option=-DWB_STRESS_TESTS=ON
+run_suite build "$default_cxx" -DCMAKE_BUILD_TYPE=Release "$stress_option"
 run_suite build-sanitize "$other_cxx" -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON
+
+# The sort's threads under ThreadSanitizer: the other tests start no thread.
+if echo 'int main() { return 0; }' |
+   "$other_cxx" -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null; then
+  configure build-tsan "$other_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DWB_TSAN=ON -DWB_BENCHMARKS=OFF
+  cmake --build build-tsan -j "$jobs" --target bubble_test >&2
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/bubble_test \
+    --gtest_brief=1
+else
+  skip "the ThreadSanitizer run" "$other_cxx cannot build with -fsanitize=thread (Debian: apt-get install clang libclang-rt-14-dev)"
+fi
 
 # libc++ is the standard library of macOS and FreeBSD.
 if command -v clang++ >/dev/null &&
@@ -107,6 +126,16 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
   windows/test.sh
 else
   skip "the Windows tests" "MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
+fi
+
+if command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null &&
+   command -v lintian >/dev/null && command -v zip >/dev/null &&
+   command -v unzip >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
+   command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  echo "== packages" >&2
+  ./package_test.sh
+else
+  skip "the package tests" "dpkg-dev, debhelper, lintian, zip, unzip or MinGW-w64 is missing (Debian: apt-get install dpkg-dev debhelper lintian zip unzip g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
 fi
 
 if [ "$stress" = yes ]; then

@@ -1,7 +1,9 @@
 // The whole program, run as a process: its exact dialogue and exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "test_process.h"
 
@@ -149,6 +151,102 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
         << run.err;
   }
 }
+
+TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
+  const std::string dialogue = Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3);
+  const std::string version = Native("wyszukiwanie_binarne " WB_VERSION "\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* starts;  // what standard output starts with, or the dialogue
+  } cases[] = {
+      {{"--help"}, "Uzycie: wyszukiwanie_binarne [--help | --version]"},
+      {{"--version"}, version.c_str()},
+#if defined(_WIN32)
+      {{"/?"}, "Uzycie: wyszukiwanie_binarne [--help | --version]"},
+#else
+      {{"/?"}, nullptr},
+#endif
+      {{"--help", "--version"}, nullptr},
+      {{"-h"}, nullptr},
+      {{"--HELP"}, nullptr},
+      {{"5"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " ..." : ""));
+    testing::Plumbing plumbing;
+    plumbing.args = c.args;
+    const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    if (c.starts == nullptr) {
+      EXPECT_EQ(run.out, dialogue);
+      continue;
+    }
+    EXPECT_EQ(run.out.rfind(c.starts, 0), 0u) << run.out;
+    // Nothing read, nothing of the dialogue; plain ASCII in short lines.
+    EXPECT_EQ(run.out.find("Wprowadzone liczby"), std::string::npos);
+    std::size_t line = 0;
+    for (char ch : run.out) {
+      EXPECT_TRUE(ch == '\n' || ch == '\r' || (ch >= ' ' && ch <= '~'));
+      line = ch == '\n' ? 0 : line + 1;
+      EXPECT_LE(line, 80u);
+    }
+  }
+#if !defined(_WIN32)
+  testing::Plumbing full;
+  full.out = testing::Plumbing::Out::kFull;
+  full.args = {"--help"};
+  const testing::Run run = testing::RunProgram("", full);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "wyszukiwanie_binarne: blad zapisu: brak miejsca na urzadzeniu\n");
+#endif
+}
+
+#if !defined(_WIN32)
+// A table large enough to be sorted on several threads, where the system
+// gives fewer than the sort would take: it sorts with what it has.
+TEST(Program, SortsWithTheThreadsThereAre) {
+  std::string input;
+  std::vector<int> values;
+  for (int i = 0; i < 6000; ++i) {
+    values.push_back((i * 7919) % 6007 + 1);
+    input += std::to_string(values.back()) + "\n";
+  }
+  input += "0 " + std::to_string(values[17]) + "\n";
+  std::string listing;
+  for (int v : values) listing += std::to_string(v) + ", ";
+  std::vector<int> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  std::string sorted_listing;
+  for (int v : sorted) sorted_listing += std::to_string(v) + ", ";
+  const auto position =
+      std::find(sorted.begin(), sorted.end(), values[17]) - sorted.begin() + 1;
+  const std::string expected =
+      Dialogue(listing, sorted_listing,
+               "Szukana liczba jest na pozycji:" + std::to_string(position) +
+                   "\n");
+
+  const struct {
+    const char* name;
+    bool one_cpu;
+    bool no_threads;
+  } cases[] = {
+      {"one CPU", true, false},
+      {"no thread to be had", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Plumbing plumbing;
+    plumbing.one_cpu = c.one_cpu;
+    plumbing.no_threads = c.no_threads;
+    const testing::Run run = testing::RunProgram(input, plumbing);
+    EXPECT_TRUE(run.out == expected);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+  }
+}
+#endif
 
 // Inputs far beyond what a person types: memory must stay flat and every
 // message a single short line.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -105,7 +106,8 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
       break;
   }
 
-  const std::vector<std::string> command = Command();
+  std::vector<std::string> command = Command();
+  command.insert(command.end(), plumbing.args.begin(), plumbing.args.end());
   std::vector<char*> argv;
   for (const std::string& word : command) {
     argv.push_back(const_cast<char*>(word.c_str()));
@@ -120,6 +122,24 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
     Place(err.fd(), STDERR_FILENO);
     // An ignored signal stays ignored across exec, as with `trap '' PIPE`.
     if (plumbing.out == Plumbing::Out::kBrokenPipe) signal(SIGPIPE, SIG_IGN);
+    if (plumbing.one_cpu) {
+      cpu_set_t cpus;
+      sched_getaffinity(0, sizeof cpus, &cpus);
+      int first = 0;
+      while (!CPU_ISSET(first, &cpus)) ++first;
+      CPU_ZERO(&cpus);
+      CPU_SET(first, &cpus);
+      if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
+    }
+    if (plumbing.no_threads) {
+      if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        _exit(126);
+      }
+      const rlimit none{0, 0};
+      if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(126);
+      // A leak check at exit would need a thread of its own.
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    }
     execvp(argv[0], argv.data());
     _exit(127);
   }

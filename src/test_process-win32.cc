@@ -83,6 +83,7 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   startup.hStdError = err_handle;
   PROCESS_INFORMATION process{};
   std::string command = "\"" WB_PROGRAM "\"";
+  for (const std::string& arg : plumbing.args) command += " " + arg;
   const bool started =
       CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, nullptr, &startup, &process);

@@ -20,6 +20,13 @@ struct Plumbing {
   // For In::kFile: this file instead of the input pieces, for inputs too big
   // to hold.
   std::string in_path;
+  // POSIX only: the program may run on one CPU, or may start no thread (a
+  // process limit; as root the program runs as nobody, since the limit does
+  // not hold for root).
+  bool one_cpu = false;
+  bool no_threads = false;
+  // The program's arguments.
+  std::vector<std::string> args;
 };
 
 struct Run {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds the packages into dist/:
+#  - the Debian package wyszukiwanie-binarne for this machine's architecture,
+#    built the Debian way (debian/, dpkg-buildpackage), its tests included;
+#  - wyszukiwanie_binarne-VERSION-win64.zip and -win32.zip: the static
+#    Windows program with README.txt and LICENSE.txt, CR LF line ends.
+# Prints the three files' paths.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+missing=()
+for tool in cmake:cmake dpkg-buildpackage:dpkg-dev dh:debhelper zip:zip \
+            x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 \
+            i686-w64-mingw32-g++-posix:g++-mingw-w64-i686; do
+  command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
+done
+[ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "package.sh: missing tools (Debian: apt-get install ${missing[*]})" >&2
+  exit 1
+fi
+
+version=$(sed -n 's/^project(wyszukiwanie_binarne VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+jobs=$(nproc 2>/dev/null || echo 2)
+rm -rf dist
+mkdir -p dist
+
+# dpkg-buildpackage writes beside the source folder, so it builds a copy.
+source=dist/deb/wyszukiwanie-binarne-$version
+mkdir -p "$source"
+tar --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
+  tar -xf - -C "$source"
+(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc) >&2
+deb=$(ls dist/deb/wyszukiwanie-binarne_"$version"_*.deb)
+mv "$deb" dist/
+echo "dist/$(basename "$deb")"
+
+for bits in 64 32; do
+  arch=x86_64
+  [ "$bits" = 32 ] && arch=i686
+  build=dist/build-win$bits
+  cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="cmake/mingw-$arch.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DWB_BENCHMARKS=OFF >&2
+  cmake --build "$build" -j "$jobs" --target wyszukiwanie_binarne >&2
+  stage=dist/stage-win$bits
+  mkdir -p "$stage"
+  "$arch-w64-mingw32-strip" -o "$stage/wyszukiwanie_binarne.exe" \
+    "$build/wyszukiwanie_binarne.exe"
+  sed 's/$/\r/' README.md > "$stage/README.txt"
+  sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+  zip=wyszukiwanie_binarne-$version-win$bits.zip
+  (cd "$stage" && zip -q -X "../$zip" wyszukiwanie_binarne.exe README.txt LICENSE.txt)
+  echo "dist/$zip"
+done
