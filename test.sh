@@ -4,6 +4,7 @@
 #  - AddressSanitizer and UndefinedBehaviorSanitizer with the other one of
 #    GCC and Clang, so that both compilers build the code on every run;
 #  - Clang with libc++, GoogleTest built from its sources to match;
+#  - 32-bit x86 and ARM64 builds, their tests under qemu;
 #  - the dialogue tests once more with the program under valgrind;
 #  - the Windows build's tests under Wine;
 #  - the packages that ./package.sh makes, and the installed tree.
@@ -108,6 +109,28 @@ int main() { return std::vector<int>(1).size() == 1 ? 0 : 1; }' |
     -DWB_GOOGLETEST_FROM_SOURCE=ON -DWB_BENCHMARKS=OFF
 else
   skip "the Clang/libc++ build" "clang, libc++ or GoogleTest's sources are missing (Debian: apt-get install clang libc++-14-dev libc++abi-14-dev googletest)"
+fi
+
+# 32-bit x86 and ARM64, each built with its own kernels and tested under
+# user-mode emulation.
+run_emulated() {  # build folder, toolchain file
+  echo "== $1 under $(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \([a-z0-9-]*\).*/\1/p' "$2")" >&2
+  cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
+    -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON -DWB_BENCHMARKS=OFF >&2
+  cmake --build "$1" -j "$jobs" >&2
+  ctest --test-dir "$1" -j "$jobs" --output-on-failure
+}
+if command -v qemu-i386 >/dev/null && [ -f /usr/src/googletest/CMakeLists.txt ] &&
+   echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then
+  run_emulated build-i686 cmake/linux-i686.cmake
+else
+  skip "the 32-bit x86 tests" "32-bit libraries, qemu-user or GoogleTest's sources are missing (Debian: apt-get install lib32stdc++-12-dev lib32gcc-12-dev libc6-dev-i386 qemu-user googletest)"
+fi
+if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null &&
+   [ -f /usr/src/googletest/CMakeLists.txt ]; then
+  run_emulated build-aarch64 cmake/linux-aarch64.cmake
+else
+  skip "the ARM64 tests" "the ARM64 cross-compiler, qemu-user or GoogleTest's sources are missing (Debian: apt-get install g++-aarch64-linux-gnu qemu-user googletest)"
 fi
 
 if command -v valgrind >/dev/null; then

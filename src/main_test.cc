@@ -237,6 +237,8 @@ TEST(Program, SortsWithTheThreadsThereAre) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // An emulator needs threads of its own to start the program at all.
+    if (c.no_threads && testing::Emulated()) continue;
     testing::Plumbing plumbing;
     plumbing.one_cpu = c.one_cpu;
     plumbing.no_threads = c.no_threads;
@@ -279,7 +281,10 @@ TEST(Program, StaysFlatUnderHugeInput) {
     }
     EXPECT_EQ(lines, c.message_lines);
 #if !defined(WB_SANITIZED)
-    EXPECT_LT(run.peak_kib, 16 * 1024) << "the input must not be buffered";
+    // An emulator's own memory would count too.
+    if (!testing::Emulated()) {
+      EXPECT_LT(run.peak_kib, 16 * 1024) << "the input must not be buffered";
+    }
 #endif
   }
 }

@@ -3,9 +3,11 @@
 #define WB_TEST_PROCESS_H_
 
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wb::testing {
@@ -51,6 +53,13 @@ struct Piece {
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
 inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
   return RunProgram(std::vector<Piece>{{input}}, plumbing);
+}
+
+// Whether the program runs under an emulator (qemu) for the tests.
+inline bool Emulated() {
+  const char* wrapper = std::getenv("WB_TEST_WRAPPER");
+  return wrapper != nullptr && std::string_view(wrapper).find("qemu") !=
+                                   std::string_view::npos;
 }
 
 // The whole of a file, for the runners.

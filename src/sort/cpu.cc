@@ -1,6 +1,7 @@
 #include "cpu.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
 #include <cpuid.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@ namespace wb::cpu {
 namespace {
 
 struct Features {
+  bool sse41 = false;
   bool avx2 = false;
   bool avx512 = false;
 };
@@ -21,6 +23,8 @@ Features Detect() {
   Features f;
   unsigned eax, ebx, ecx, edx;
   if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
+  // SSE state is saved by every operating system that runs these programs.
+  f.sse41 = (ecx & (1u << 9)) && (ecx & (1u << 19));
   const bool osxsave = ecx & (1u << 27);
   const bool avx = ecx & (1u << 28);
   if (!osxsave || !avx) return f;
@@ -43,9 +47,11 @@ const Features& Cached() {
 
 }  // namespace
 
+bool HasSse41() { return Cached().sse41; }
 bool HasAvx2() { return Cached().avx2; }
 bool HasAvx512() { return Cached().avx512; }
 #else
+bool HasSse41() { return false; }
 bool HasAvx2() { return false; }
 bool HasAvx512() { return false; }
 #endif

@@ -10,8 +10,8 @@
 // a cycle alike (AMD's Zen 5), the plain minimum is shorter to wait for.
 #include <immintrin.h>
 
-#include "bubble_kernels.h"
-#include "bubble_pipeline.h"
+#include "kernels.h"
+#include "pipeline.h"
 
 namespace wb::kernels {
 namespace {

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "bubble_kernels.h"
+#include "kernels.h"
 #include "console.h"
 #include "cpu.h"
 
@@ -80,16 +80,29 @@ struct Kernel {
   kernels::Sweep sweep;
 };
 
-// In order of preference; the portable ones need nothing and come last.
+// Every kernel this build has, the widest instruction sets first and the
+// variants of one set together; the portable ones need nothing and come
+// last. Which exist is decided in CMakeLists.txt, which defines
+// WB_KERNEL_<NAME> for each.
 constexpr Kernel kKernels[] = {
-#if defined(WB_HAVE_X86_KERNELS)
+#if defined(WB_KERNEL_AVX512)
     {"avx512", "avx512", cpu::HasAvx512, kernels::kAvx512Width,
      kernels::SweepAvx512},
     {"avx512-ternlog", "avx512", cpu::HasAvx512, kernels::kAvx512Width,
      kernels::SweepAvx512Ternary},
+#endif
+#if defined(WB_KERNEL_AVX2)
     {"avx2", "avx2", cpu::HasAvx2, kernels::kAvx2Width, kernels::SweepAvx2},
 #endif
-    {"scalar", "scalar", Always, kernels::kScalarWidth, kernels::SweepScalar},
+#if defined(WB_KERNEL_SSE41)
+    {"sse41", "sse41", cpu::HasSse41, kernels::kSse41Width,
+     kernels::SweepSse41},
+#endif
+#if defined(WB_KERNEL_NEON)
+    {"neon", "neon", Always, kernels::kNeonWidth, kernels::SweepNeon},
+#endif
+    {"portable", "portable", Always, kernels::kPortableWidth,
+     kernels::SweepPortable},
     {"plain", "plain", Always, 1, kernels::SweepPlain},
 };
 
@@ -136,6 +149,14 @@ std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
 }
 
 }  // namespace
+
+std::vector<BubbleKernel> BuiltBubbleKernels() {
+  std::vector<BubbleKernel> built;
+  for (const Kernel& kernel : kKernels) {
+    built.push_back({kernel.name, kernel.width});
+  }
+  return built;
+}
 
 std::vector<BubbleKernel> BubbleKernels() {
   std::vector<BubbleKernel> usable;

@@ -4,8 +4,8 @@
 // This file alone is compiled with -mavx2.
 #include <immintrin.h>
 
-#include "bubble_kernels.h"
-#include "bubble_pipeline.h"
+#include "kernels.h"
+#include "pipeline.h"
 
 namespace wb::kernels {
 namespace {

@@ -4,8 +4,8 @@
 // left one is strictly greater; every kernel makes exactly the comparisons
 // and exchanges of running the passes one after another, in an order that
 // respects their dependencies.
-#ifndef WB_BUBBLE_H_
-#define WB_BUBBLE_H_
+#ifndef WB_SORT_BUBBLE_H_
+#define WB_SORT_BUBBLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +21,12 @@ struct BubbleKernel {
   std::size_t width;  // passes it runs in one sweep over the values
 };
 
-// The kernels this processor can run, by instruction set, the widest
+// The kernels built into this program, by instruction set, the widest
 // first. The last is "plain", the passes one at a time as written, which
 // the others are tested against.
+std::vector<BubbleKernel> BuiltBubbleKernels();
+
+// Of those, the ones this processor can run, in the same order.
 std::vector<BubbleKernel> BubbleKernels();
 
 // Called now and then during a long run with the passes done and the passes
@@ -67,4 +70,4 @@ std::string_view FastestBubbleKernel();
 
 }  // namespace wb
 
-#endif  // WB_BUBBLE_H_
+#endif  // WB_SORT_BUBBLE_H_

@@ -236,13 +236,15 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
 TEST(BubbleKernels, RefusesAKernelItCannotRun) {
   std::vector<std::int32_t> values = {3, 2, 1};
   EXPECT_FALSE(RunBubblePasses("quantum", values.data(), 3, 3));
-  const auto kernels = BubbleKernels();
-  for (std::string_view name : {"avx512", "avx2"}) {
-    const bool usable =
-        std::any_of(kernels.begin(), kernels.end(),
-                    [&](const BubbleKernel& k) { return k.name == name; });
-    if (!usable) {
-      EXPECT_FALSE(RunBubblePasses(name, values.data(), 3, 3));
+  const auto usable = BubbleKernels();
+  for (const BubbleKernel& built : BuiltBubbleKernels()) {
+    const bool runs =
+        std::any_of(usable.begin(), usable.end(),
+                    [&](const BubbleKernel& k) { return k.name == built.name; });
+    SCOPED_TRACE(built.name);
+    EXPECT_EQ(RunBubblePasses(built.name, values.data(), 3, 0), runs);
+    if (!runs) {
+      EXPECT_FALSE(RunBubblePasses(built.name, values.data(), 3, 3));
     }
   }
   EXPECT_EQ(values, (std::vector<std::int32_t>{3, 2, 1}));

@@ -32,13 +32,13 @@
 //    sweep before may not have written yet. The check is one compare in the
 //    step loop, taken once a chunk: a loop over chunks around the step loop
 //    would make the compiler keep the cells in memory.
-#ifndef WB_BUBBLE_PIPELINE_H_
-#define WB_BUBBLE_PIPELINE_H_
+#ifndef WB_SORT_PIPELINE_H_
+#define WB_SORT_PIPELINE_H_
 
 #include <cstddef>
 #include <cstdint>
 
-#include "bubble_kernels.h"
+#include "kernels.h"
 
 namespace wb {
 namespace {
@@ -97,4 +97,4 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
 }  // namespace
 }  // namespace wb
 
-#endif  // WB_BUBBLE_PIPELINE_H_
+#endif  // WB_SORT_PIPELINE_H_

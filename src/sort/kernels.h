@@ -1,8 +1,8 @@
 // The sweeps of the bubble sort's kernels, for the dispatch in bubble.cc.
 // Each runs `passes` bubble passes (1 to its width) over values[0..n) in one
 // streaming sweep of the table.
-#ifndef WB_BUBBLE_KERNELS_H_
-#define WB_BUBBLE_KERNELS_H_
+#ifndef WB_SORT_KERNELS_H_
+#define WB_SORT_KERNELS_H_
 
 #include <atomic>
 #include <cstddef>
@@ -53,26 +53,44 @@ class SweepLink {
 using Sweep = void (*)(std::int32_t* values, std::size_t n, std::size_t passes,
                        const SweepLink* link);
 
-// Runs passes one at a time, as the sort is written down.
+// The kernels, each in its own file: which ones a build has is decided in
+// CMakeLists.txt alone, by processor and compiler, and the registry in
+// bubble.cc lists those it was given. A width is the passes of one sweep:
+// lanes times registers of cells, as many as fit beside the values in
+// flight.
+
+// The passes one at a time, as the sort is written down (bubble.cc).
 void SweepPlain(std::int32_t* values, std::size_t n, std::size_t passes,
                 const SweepLink* link);
 
-inline constexpr std::size_t kScalarWidth = 8;
-void SweepScalar(std::int32_t* values, std::size_t n, std::size_t passes,
-                 const SweepLink* link);
+// Any processor (portable/).
+inline constexpr std::size_t kPortableWidth = 24;
+void SweepPortable(std::int32_t* values, std::size_t n, std::size_t passes,
+                   const SweepLink* link);
 
-#if defined(WB_HAVE_X86_KERNELS)
-inline constexpr std::size_t kAvx2Width = 8 * 6;
-void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
-               const SweepLink* link);
-
-inline constexpr std::size_t kAvx512Width = 16 * 12;
+// x86 (x86/): 16 vector registers in 64-bit mode, 8 in 32-bit mode.
+#if defined(__x86_64__) || defined(_M_X64)
+inline constexpr std::size_t kX86CellRegisters = 6;
+#else
+inline constexpr std::size_t kX86CellRegisters = 3;
+#endif
+inline constexpr std::size_t kAvx512Width = 16 * 12;  // 32 registers
 void SweepAvx512(std::int32_t* values, std::size_t n, std::size_t passes,
                  const SweepLink* link);
 void SweepAvx512Ternary(std::int32_t* values, std::size_t n,
                         std::size_t passes, const SweepLink* link);
-#endif
+inline constexpr std::size_t kAvx2Width = 8 * kX86CellRegisters;
+void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
+               const SweepLink* link);
+inline constexpr std::size_t kSse41Width = 4 * kX86CellRegisters;
+void SweepSse41(std::int32_t* values, std::size_t n, std::size_t passes,
+                const SweepLink* link);
+
+// ARM64 (arm64/): 32 vector registers.
+inline constexpr std::size_t kNeonWidth = 4 * 14;
+void SweepNeon(std::int32_t* values, std::size_t n, std::size_t passes,
+               const SweepLink* link);
 
 }  // namespace wb::kernels
 
-#endif  // WB_BUBBLE_KERNELS_H_
+#endif  // WB_SORT_KERNELS_H_

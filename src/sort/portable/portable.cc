@@ -1,0 +1,70 @@
+// The pipeline for any processor. With GCC and Clang its registers are the
+// compilers' generic vectors of 4 lanes, which become the processor's own
+// vector instructions where it has them (SSE2 on any x86-64, NEON, ...) and
+// plain scalar code elsewhere: 6 registers, 24 passes a sweep. Other
+// compilers get the same sweep a value at a time, through 24 cells.
+#include "kernels.h"
+#include "pipeline.h"
+
+namespace wb::kernels {
+namespace {
+
+#if defined(__GNUC__) || defined(__clang__)
+struct Portable {
+  typedef std::int32_t Reg __attribute__((vector_size(16)));
+  static constexpr std::size_t kLanes = 4;
+  static constexpr std::size_t kRegs = kPortableWidth / kLanes;
+  static Reg Splat(std::int32_t x) { return Reg{x, x, x, x}; }
+  static Reg Load(const std::int32_t* p) {
+    return Reg{p[0], p[1], p[2], p[3]};
+  }
+  // A compare and selects, which any vector unit has; the maximum is what
+  // the minimum leaves of cell ^ x.
+  static Reg Exchange(std::size_t, Reg& cell, Reg x) {
+    const Reg less = x < cell;  // all ones where x is the smaller
+    const Reg low = (x & less) | (cell & ~less);
+    cell = cell ^ x ^ low;
+    return low;
+  }
+  // Lanes move down: lane 0 leaves, and the next value comes into lane 3.
+  static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {
+    *out = leaving[0];
+    return __builtin_shufflevector(leaving, Splat(*in), 1, 2, 3, 4);
+  }
+};
+#endif
+
+}  // namespace
+
+void SweepPortable(std::int32_t* values, std::size_t n, std::size_t passes,
+                   const SweepLink* link) {
+#if defined(__GNUC__) || defined(__clang__)
+  PipelinedSweep<Portable>(values, n, passes, link);
+#else
+  constexpr std::int32_t kMin = -2147483647 - 1;
+  constexpr std::int32_t kMax = 2147483647;
+  // A working cell starts with INT32_MIN, which it hands on as its first
+  // output; an idle one holds INT32_MAX and passes every value on.
+  std::int32_t cell[kPortableWidth];
+  for (std::size_t v = 0; v < kPortableWidth; ++v) {
+    cell[v] = v < passes ? kMin : kMax;
+  }
+  const std::size_t delay = passes;  // the INT32_MIN fillers
+  std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
+  for (std::size_t step = 0; step < n + delay; ++step) {
+    if (step >= horizon) {
+      horizon = link->Advance(step, step > delay ? step - delay : 0);
+    }
+    std::int32_t x = step < n ? values[step] : kMax;
+    for (std::size_t v = 0; v < kPortableWidth; ++v) {
+      const std::int32_t low = x < cell[v] ? x : cell[v];
+      cell[v] = x < cell[v] ? cell[v] : x;
+      x = low;
+    }
+    if (step >= delay) values[step - delay] = x;
+  }
+  if (link != nullptr) link->Finish();
+#endif
+}
+
+}  // namespace wb::kernels
