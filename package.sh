@@ -30,7 +30,11 @@ source=dist/deb/wyszukiwanie-binarne-$version
 mkdir -p "$source"
 tar --exclude='./build*' --exclude=./dist --exclude=./.git -cf - . |
   tar -xf - -C "$source"
-(cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc) >&2
+# With Debian's own compiler, as a package build has it: a CXX=clang++ left
+# in the environment would otherwise reach it, and Clang 14's debug data is
+# more than Debian 12's dwz reads.
+(cd "$source" && env -u CC -u CXX DEB_BUILD_OPTIONS="parallel=$jobs" \
+  dpkg-buildpackage -b -us -uc) >&2
 deb=$(ls dist/deb/wyszukiwanie-binarne_"$version"_*.deb)
 mv "$deb" dist/
 echo "dist/$(basename "$deb")"
