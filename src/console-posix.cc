@@ -131,8 +131,8 @@ void ReadKey() {
   unsigned char key[32];
   std::size_t size = 0;
   while (size < sizeof key) {
-    if (size > 0 && (WholeKey(key, size) ||
-                     !AwaitReady(STDIN_FILENO, POLLIN, 100))) {
+    if (size > 0 &&
+        (WholeKey(key, size) || !AwaitReady(STDIN_FILENO, POLLIN, 100))) {
       return;
     }
     const ssize_t got = read(STDIN_FILENO, key + size, 1);

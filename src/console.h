@@ -42,8 +42,7 @@ std::size_t AvailableCpus();
 // nothing); WakeAll wakes every thread blocked on `value`. C++20's
 // atomic wait on Windows is the platform's own: MinGW-w64's run-time can
 // lose a wake-up there.
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
-                    std::uint64_t old);
+void WaitWhileEqual(const std::atomic<std::uint64_t>& value, std::uint64_t old);
 void WakeAll(std::atomic<std::uint64_t>& value);
 
 // Reads what standard input has, up to `size` bytes, waiting only when it

@@ -58,8 +58,8 @@ inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
 // Whether the program runs under an emulator (qemu) for the tests.
 inline bool Emulated() {
   const char* wrapper = std::getenv("WB_TEST_WRAPPER");
-  return wrapper != nullptr && std::string_view(wrapper).find("qemu") !=
-                                   std::string_view::npos;
+  return wrapper != nullptr &&
+         std::string_view(wrapper).find("qemu") != std::string_view::npos;
 }
 
 // The whole of a file, for the runners.

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "kernels.h"
 #include "console.h"
 #include "cpu.h"
+#include "kernels.h"
 
 namespace wb {
 namespace kernels {
@@ -123,8 +123,9 @@ struct alignas(64) Count {
 // before it, on the thread before this one. Returns the passes last shown
 // as done.
 std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
-               std::size_t passes, std::size_t first, std::size_t threads,
-               Count* counts, std::size_t chunk, const PassProgress* progress) {
+                      std::size_t passes, std::size_t first,
+                      std::size_t threads, Count* counts, std::size_t chunk,
+                      const PassProgress* progress) {
   const std::size_t sweeps = (passes + kernel.width - 1) / kernel.width;
   std::size_t shown = 0;
   for (std::size_t s = first; s < sweeps; s += threads) {
@@ -134,8 +135,8 @@ std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
     } else {
       const kernels::SweepLink link(
           s > 0 ? &counts[(s - 1) % threads].value : nullptr,
-          (s > 0 ? s - 1 : 0) * std::uint64_t{n + 1},
-          &counts[first].value, s * std::uint64_t{n + 1}, n, chunk);
+          (s > 0 ? s - 1 : 0) * std::uint64_t{n + 1}, &counts[first].value,
+          s * std::uint64_t{n + 1}, n, chunk);
       kernel.sweep(values, n, now, &link);
     }
     // Sweep s is done only once every sweep before it is: it read all they
@@ -244,8 +245,9 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
   helpers.reserve(wanted - 1);
   for (std::size_t i = 1; i < wanted; ++i) {
     try {
-      helpers.push_back(threading.start ? threading.start([&help, i] { help(i); })
-                                        : std::thread(help, i));
+      helpers.push_back(threading.start
+                            ? threading.start([&help, i] { help(i); })
+                            : std::thread(help, i));
     } catch (const std::system_error&) {
       break;  // on with the threads there are
     }

@@ -122,8 +122,8 @@ TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
     // A sweep or less, several, and counts that end in the middle of one.
     for (std::size_t passes : {w, 3 * w, 3 * w + 1, 4 * w - 1}) {
       for (std::size_t threads = 1; threads <= 5; ++threads) {
-        for (std::size_t chunk : {std::size_t{1}, std::size_t{7},
-                                  std::size_t{2048}}) {
+        for (std::size_t chunk :
+             {std::size_t{1}, std::size_t{7}, std::size_t{2048}}) {
           SCOPED_TRACE(testing::Message()
                        << kernel.name << ": n " << n << ", passes " << passes
                        << ", threads " << threads << ", chunk " << chunk);
@@ -160,8 +160,8 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
     threading.threads = 4;
     threading.start = [&](std::function<void()> body) {
       if (started == allowed) {
-        throw std::system_error(std::make_error_code(
-            std::errc::resource_unavailable_try_again));
+        throw std::system_error(
+            std::make_error_code(std::errc::resource_unavailable_try_again));
       }
       ++started;
       return std::thread(std::move(body));
@@ -225,10 +225,9 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.back().name, "plain");
   // The fastest is one this processor runs, and the widest there is.
-  const auto fastest =
-      std::find_if(kernels.begin(), kernels.end(), [](const BubbleKernel& k) {
-        return k.name == FastestBubbleKernel();
-      });
+  const auto fastest = std::find_if(
+      kernels.begin(), kernels.end(),
+      [](const BubbleKernel& k) { return k.name == FastestBubbleKernel(); });
   ASSERT_NE(fastest, kernels.end());
   EXPECT_EQ(fastest->width, kernels.front().width);
 }
@@ -238,9 +237,9 @@ TEST(BubbleKernels, RefusesAKernelItCannotRun) {
   EXPECT_FALSE(RunBubblePasses("quantum", values.data(), 3, 3));
   const auto usable = BubbleKernels();
   for (const BubbleKernel& built : BuiltBubbleKernels()) {
-    const bool runs =
-        std::any_of(usable.begin(), usable.end(),
-                    [&](const BubbleKernel& k) { return k.name == built.name; });
+    const bool runs = std::any_of(
+        usable.begin(), usable.end(),
+        [&](const BubbleKernel& k) { return k.name == built.name; });
     SCOPED_TRACE(built.name);
     EXPECT_EQ(RunBubblePasses(built.name, values.data(), 3, 0), runs);
     if (!runs) {

@@ -77,8 +77,8 @@ inline constexpr std::size_t kX86CellRegisters = 3;
 inline constexpr std::size_t kAvx512Width = 16 * 12;  // 32 registers
 void SweepAvx512(std::int32_t* values, std::size_t n, std::size_t passes,
                  const SweepLink* link);
-void SweepAvx512Ternary(std::int32_t* values, std::size_t n,
-                        std::size_t passes, const SweepLink* link);
+void SweepAvx512Ternary(std::int32_t* values, std::size_t n, std::size_t passes,
+                        const SweepLink* link);
 inline constexpr std::size_t kAvx2Width = 8 * kX86CellRegisters;
 void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
                const SweepLink* link);

@@ -15,9 +15,7 @@ struct Portable {
   static constexpr std::size_t kLanes = 4;
   static constexpr std::size_t kRegs = kPortableWidth / kLanes;
   static Reg Splat(std::int32_t x) { return Reg{x, x, x, x}; }
-  static Reg Load(const std::int32_t* p) {
-    return Reg{p[0], p[1], p[2], p[3]};
-  }
+  static Reg Load(const std::int32_t* p) { return Reg{p[0], p[1], p[2], p[3]}; }
   // A compare and selects, which any vector unit has; the maximum is what
   // the minimum leaves of cell ^ x.
   static Reg Exchange(std::size_t, Reg& cell, Reg x) {

@@ -53,8 +53,8 @@ void SweepAvx512(std::int32_t* values, std::size_t n, std::size_t passes,
   PipelinedSweep<Avx512<false>>(values, n, passes, link);
 }
 
-void SweepAvx512Ternary(std::int32_t* values, std::size_t n,
-                        std::size_t passes, const SweepLink* link) {
+void SweepAvx512Ternary(std::int32_t* values, std::size_t n, std::size_t passes,
+                        const SweepLink* link) {
   PipelinedSweep<Avx512<true>>(values, n, passes, link);
 }
 
