@@ -37,11 +37,9 @@ skip() {  # what, why
   skipped+=("$1")
 }
 
-# The compiler a configured build folder uses, as it names itself.
-compiler_of() {
-  local cxx
-  cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$1/CMakeCache.txt")
-  "$cxx" --version | head -n 1
+# The compiler of a language (CXX or C) a configured build folder uses.
+cached_compiler() {  # build folder, language
+  sed -n "s/^CMAKE_$2_COMPILER:[A-Z]*=//p" "$1/CMakeCache.txt"
 }
 
 configure() {  # build folder, C++ compiler, then CMake options
@@ -52,7 +50,7 @@ configure() {  # build folder, C++ compiler, then CMake options
   # A folder configured for other compilers keeps them: start it anew.
   if [ -f "$dir/CMakeCache.txt" ]; then
     for var in CXX:"$cxx" C:"$cc"; do
-      cached=$(sed -n "s/^CMAKE_${var%%:*}_COMPILER:[A-Z]*=//p" "$dir/CMakeCache.txt")
+      cached=$(cached_compiler "$dir" "${var%%:*}")
       if [ -n "$cached" ] &&
          [ "$(readlink -f "$cached")" != "$(readlink -f "$(command -v "${var#*:}")")" ]; then
         rm -rf "$dir"
@@ -61,7 +59,7 @@ configure() {  # build folder, C++ compiler, then CMake options
     done
   fi
   CC=$cc CXX=$cxx cmake -S . -B "$dir" -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON "$@" >&2
-  echo "== $dir: $(compiler_of "$dir")" >&2
+  echo "== $dir: $("$(cached_compiler "$dir" CXX)" --version | head -n 1)" >&2
 }
 
 run_suite() {  # build folder, C++ compiler, then CMake options
