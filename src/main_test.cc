@@ -2,10 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "test_process.h"
+
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define WB_SANITIZED 1
@@ -204,6 +211,24 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
 }
 
 #if !defined(_WIN32)
+// Whether a process that starts as the program does under
+// Plumbing::no_threads gets no thread.
+bool ThreadsAreRefused() {
+  const pid_t child = fork();
+  if (child == 0) {
+    pthread_t thread;
+    _exit(testing::ForbidThreads() == 0 &&
+                  pthread_create(
+                      &thread, nullptr, [](void*) -> void* { return nullptr; },
+                      nullptr) == EAGAIN
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child &&
+         WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A table large enough to be sorted on several threads, where the system
 // gives fewer than the sort would take: it sorts with what it has.
 TEST(Program, SortsWithTheThreadsThereAre) {
@@ -246,6 +271,10 @@ TEST(Program, SortsWithTheThreadsThereAre) {
     EXPECT_TRUE(run.out == expected);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
+    // Else the case would pass for a program that was never refused.
+    if (c.no_threads) {
+      EXPECT_TRUE(ThreadsAreRefused());
+    }
   }
 }
 #endif

@@ -6,10 +6,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__linux__)
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#endif
 
 #include "test_process.h"
 
@@ -54,6 +67,20 @@ void Place(int fd, int target) {
   }
 }
 
+// What the child could not do before the program started: a step and its
+// errno, sent to the parent through a pipe that exec closes.
+enum Step : int { kOneCpu, kNoThreads, kExec };
+struct Refusal {
+  int step;
+  int error;
+};
+
+[[noreturn]] void Refused(int report, Step step, int error) {
+  const Refusal refusal{step, error};
+  (void)!write(report, &refusal, sizeof refusal);
+  _exit(127);
+}
+
 void WriteAll(int fd, const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
@@ -64,7 +91,56 @@ void WriteAll(int fd, const std::string& bytes) {
   }
 }
 
+#if defined(__linux__)
+// The filter checks the system calls' architecture; on each of these,
+// clone takes its flags first.
+#if defined(__x86_64__) && !defined(__ILP32__)
+#define WB_AUDIT_ARCH AUDIT_ARCH_X86_64
+#elif defined(__i386__)
+#define WB_AUDIT_ARCH AUDIT_ARCH_I386
+#elif defined(__aarch64__) && !defined(__ILP32__)
+#define WB_AUDIT_ARCH AUDIT_ARCH_AARCH64
+#elif defined(__riscv) && __riscv_xlen == 64
+#define WB_AUDIT_ARCH AUDIT_ARCH_RISCV64
+#endif
+#endif
+
 }  // namespace
+
+int ForbidThreads() {
+#if defined(WB_AUDIT_ARCH) && defined(SYS_clone) && defined(SYS_clone3)
+  // A process limit (RLIMIT_NPROC) would do, but root is exempt from it
+  // whatever its capabilities, and becoming another user leaves the program
+  // out of reach in a folder only root may enter. So a filter on the system
+  // calls: clone with CLONE_THREAD fails as the limit would; clone3, whose
+  // flags a filter cannot see, is "not implemented", so that the C library
+  // falls back to clone.
+  constexpr std::uint32_t kFlagsLow =
+      offsetof(seccomp_data, args[0]) +
+      (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+  sock_filter rules[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, WB_AUDIT_ARCH, 0, 5),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone3, 4, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_clone, 0, 2),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlagsLow),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 2, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(rules)),
+                           rules};
+  // Without privileges a filter needs no_new_privs; it changes nothing else
+  // for a program that gains none.
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return errno;
+  if (prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) return errno;
+  return 0;
+#else
+  return ENOSYS;
+#endif
+}
 
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   TempFile in, out, err;
@@ -81,8 +157,13 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   lseek(in.fd(), 0, SEEK_SET);
 
   int in_fd = in.fd();
-  if (!plumbing.in_path.empty())
+  if (!plumbing.in_path.empty()) {
     in_fd = open(plumbing.in_path.c_str(), O_RDONLY);
+    if (in_fd < 0) {
+      throw std::runtime_error("cannot open " + plumbing.in_path + ": " +
+                               std::strerror(errno));
+    }
+  }
   if (plumbing.in == Plumbing::In::kNull) in_fd = open("/dev/null", O_RDONLY);
   if (plumbing.in == Plumbing::In::kClosed) in_fd = -1;
   if (plumbing.in == Plumbing::In::kDirectory) {
@@ -114,9 +195,12 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   }
   argv.push_back(nullptr);
 
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    close(report[0]);
     Place(in_fd, STDIN_FILENO);
     Place(out_fd, STDOUT_FILENO);
     Place(err.fd(), STDERR_FILENO);
@@ -129,26 +213,37 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
       while (!CPU_ISSET(first, &cpus)) ++first;
       CPU_ZERO(&cpus);
       CPU_SET(first, &cpus);
-      if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) _exit(126);
+      if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) {
+        Refused(report[1], kOneCpu, errno);
+      }
     }
     if (plumbing.no_threads) {
-      if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-        _exit(126);
+      if (const int error = ForbidThreads(); error != 0) {
+        Refused(report[1], kNoThreads, error);
       }
-      const rlimit none{0, 0};
-      if (setrlimit(RLIMIT_NPROC, &none) != 0) _exit(126);
-      // A leak check at exit would need a thread of its own.
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     execvp(argv[0], argv.data());
-    _exit(127);
+    Refused(report[1], kExec, errno);
   }
+  close(report[1]);
   if (in_fd != in.fd() && in_fd >= 0) close(in_fd);
   if (out_fd != out.fd() && out_fd >= 0) close(out_fd);
+  Refusal refusal{};
+  ssize_t got;
+  while ((got = read(report[0], &refusal, sizeof refusal)) < 0 &&
+         errno == EINTR) {
+  }
+  close(report[0]);
 
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0) {
+  }
+  if (got == static_cast<ssize_t>(sizeof refusal)) {
+    static const char* const kHow[] = {" on one CPU", " without threads", ""};
+    throw std::runtime_error(std::string("cannot start ") + argv[0] +
+                             kHow[refusal.step] + ": " +
+                             std::strerror(refusal.error));
   }
   Run run;
   run.out = out.Contents();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 
 #include "test_process.h"
 
@@ -87,10 +88,14 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   const bool started =
       CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, nullptr, &startup, &process);
+  const DWORD error = started ? 0 : GetLastError();
   CloseHandle(in_handle);
   CloseHandle(out_handle);
   CloseHandle(err_handle);
-  if (!started) throw std::runtime_error("cannot start the program");
+  if (!started) {
+    throw std::runtime_error("cannot start " WB_PROGRAM ": error " +
+                             std::to_string(error));
+  }
 
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;

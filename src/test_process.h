@@ -22,9 +22,8 @@ struct Plumbing {
   // For In::kFile: this file instead of the input pieces, for inputs too big
   // to hold.
   std::string in_path;
-  // POSIX only: the program may run on one CPU, or may start no thread (a
-  // process limit; as root the program runs as nobody, since the limit does
-  // not hold for root).
+  // POSIX only: the program may run on one CPU, or may start no thread
+  // (see ForbidThreads).
   bool one_cpu = false;
   bool no_threads = false;
   // The program's arguments.
@@ -49,11 +48,21 @@ struct Piece {
 // Runs the program with the pieces as standard input (a file, not a
 // terminal) and waits for it to end. A wrapper command named by
 // WB_TEST_WRAPPER (say "valgrind -q --error-exitcode=99") runs it instead,
-// when set.
+// when set. Throws "cannot start ...: reason" when the program (or the
+// wrapper) cannot be started as asked, rather than report a run that never
+// was.
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
 inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
   return RunProgram(std::vector<Piece>{{input}}, plumbing);
 }
+
+#if !defined(_WIN32)
+// For a process about to exec the program: from now on every new thread is
+// refused as a process limit refuses it (EAGAIN), whoever runs the test and
+// wherever the program stands; new processes are still allowed. Returns 0,
+// or the errno of the step the system refused. Linux only; elsewhere ENOSYS.
+int ForbidThreads();
+#endif
 
 // Whether the program runs under an emulator (qemu) for the tests.
 inline bool Emulated() {
