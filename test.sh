@@ -3,13 +3,21 @@
 #  - the plain build with the default compiler ($CXX, else c++);
 #  - AddressSanitizer and UndefinedBehaviorSanitizer with the other one of
 #    GCC and Clang, so that both compilers build the code on every run;
+#  - the sort's tests under ThreadSanitizer;
 #  - Clang with libc++, GoogleTest built from its sources to match;
 #  - 32-bit x86 and ARM64 builds, their tests under qemu;
 #  - the dialogue tests once more with the program under valgrind;
 #  - the Windows build's tests under Wine;
 #  - the packages that ./package.sh makes, and the installed tree.
-# The fuzz targets' corpus is replayed by ctest in each build. A suite whose
-# tools are missing is skipped, and says so with what to install.
+# The fuzz targets' corpus is replayed by ctest in each build.
+#
+# First it sets itself up: the Debian packages listed in debian-packages.txt
+# that are missing are installed when it runs as root where apt-get is;
+# otherwise it prints the command that would install them. A suite whose
+# tools are still missing is skipped, and says what to install. A suite that
+# fails does not stop the others; the summary at the end names what passed,
+# failed and was skipped, and why, and the exit status is non-zero when any
+# failed.
 #   --stress   also the long stress tests (a full table and more; minutes)
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -22,20 +30,81 @@ for arg in "$@"; do
   esac
 done
 
-default_cxx=${CXX:-c++}
-for tool in cmake "$default_cxx"; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "test.sh: $tool is missing (Debian: apt-get install cmake g++ libgtest-dev)" >&2
-    exit 1
+# The set-up: the packages of the list that dpkg does not have installed.
+not_installed=()
+if command -v dpkg-query >/dev/null; then
+  missing=()
+  for pkg in $(sed 's/#.*//' debian-packages.txt); do
+    dpkg-query -W -f='${Status}\n' "$pkg" 2>/dev/null | grep -q ' installed$' ||
+      missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" = 0 ] &&
+     command -v apt-get >/dev/null; then
+    echo "test.sh: installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    # Waits for another apt-get that holds the lock, rather than fail.
+    apt=(apt-get -o DPkg::Lock::Timeout=600 -y)
+    "${apt[@]}" update >&2 || true
+    if ! "${apt[@]}" install "${missing[@]}" >&2; then
+      # A name this release does not know fails the lot: then one by one.
+      for pkg in "${missing[@]}"; do
+        "${apt[@]}" install "$pkg" >&2 || not_installed+=("$pkg")
+      done
+    fi
+  elif [ ${#missing[@]} -gt 0 ]; then
+    command=apt-get
+    [ "$(id -u)" = 0 ] || command="sudo apt-get"
+    command -v apt-get >/dev/null || command="(Debian, Ubuntu) apt-get"
+    echo "test.sh: missing ${missing[*]}; the suites that need them are skipped." >&2
+    echo "test.sh: to install them: $command install ${missing[*]}" >&2
+    not_installed=("${missing[@]}")
   fi
-done
+fi
+
+# The suites. Adding one is one call:
+#   suite NAME COMMAND [ARGUMENTS...]
+# runs the command (a function of this script or a script of its own) in a
+# subshell with errexit on, records whether it passed, and goes on either
+# way. A command that exits with 77 is counted as skipped, the last line it
+# wrote to standard error saying why. A suite that cannot run here is
+#   skip NAME REASON
+# as in `if command -v tool >/dev/null; then suite ...; else skip ...; fi`.
+names=()
+declare -A outcome why
+record() {  # name, outcome, reason
+  names+=("$1")
+  outcome[$1]=$2
+  why[$1]=$3
+}
+skip() {  # name, reason
+  echo "test.sh: SKIPPED $1: $2" >&2
+  record "$1" skipped "$2"
+}
+exec 3>&1
+suite() {  # name, then the command
+  local name=$1 log status
+  shift
+  echo "== $name" >&2
+  log=$(mktemp)
+  set +e
+  # Standard output as it is, standard error also to the log.
+  ( set -e; "$@" ) 2>&1 1>&3 3>&- | tee "$log" >&2 3>&-
+  status=${PIPESTATUS[0]}
+  set -e
+  case $status in
+    0) record "$name" passed "" ;;
+    77) record "$name" skipped "$(tail -n 1 "$log")" ;;
+    *) echo "test.sh: FAILED $name (status $status)" >&2
+       record "$name" failed "status $status" ;;
+  esac
+  rm -f "$log"
+}
+passed() {  # name
+  [ "${outcome[$1]:-}" = passed ]
+}
 
 jobs=$(nproc 2>/dev/null || echo 2)
-skipped=()
-skip() {  # what, why
-  echo "test.sh: SKIPPED $1: $2" >&2
-  skipped+=("$1")
-}
+default_cxx=${CXX:-c++}
 
 # The compiler of a language (CXX or C) a configured build folder uses.
 cached_compiler() {  # build folder, language
@@ -62,110 +131,151 @@ configure() {  # build folder, C++ compiler, then CMake options
   echo "== $dir: $("$(cached_compiler "$dir" CXX)" --version | head -n 1)" >&2
 }
 
-run_suite() {  # build folder, C++ compiler, then CMake options
+build_and_test() {  # build folder, C++ compiler, then CMake options
   configure "$@"
   cmake --build "$1" -j "$jobs" >&2
   ctest --test-dir "$1" -j "$jobs" --output-on-failure -LE stress
 }
 
-# The sanitizer build takes whichever of GCC and Clang the plain one did not.
-if "$default_cxx" --version | grep -qi clang; then
-  other_cxx=g++
-else
-  other_cxx=clang++
-fi
-if ! command -v "$other_cxx" >/dev/null; then
-  skip "the $other_cxx build" "$other_cxx is missing (Debian: apt-get install clang g++); the sanitizers run with $default_cxx"
-  other_cxx=$default_cxx
-fi
-
-stress_option=-DWB_STRESS_TESTS=OFF
-[ "$stress" = yes ] && stress_option=-DWB_STRESS_TESTS=ON
-run_suite build "$default_cxx" -DCMAKE_BUILD_TYPE=Release "$stress_option"
-run_suite build-sanitize "$other_cxx" -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON
-
 # The sort's threads under ThreadSanitizer: the other tests start no thread.
-if echo 'int main() { return 0; }' |
-   "$other_cxx" -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null; then
-  configure build-tsan "$other_cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+thread_sanitizer() {  # C++ compiler
+  configure build-tsan "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWB_TSAN=ON -DWB_BENCHMARKS=OFF
   cmake --build build-tsan -j "$jobs" --target bubble_test >&2
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/bubble_test \
     --gtest_brief=1
-else
-  skip "the ThreadSanitizer run" "$other_cxx cannot build with -fsanitize=thread (Debian: apt-get install clang libclang-rt-14-dev)"
-fi
-
-# libc++ is the standard library of macOS and FreeBSD.
-if command -v clang++ >/dev/null &&
-   echo '#include <vector>
-int main() { return std::vector<int>(1).size() == 1 ? 0 : 1; }' |
-     clang++ -std=c++20 -stdlib=libc++ -x c++ - -o /dev/null 2>/dev/null &&
-   [ -f /usr/src/googletest/CMakeLists.txt ]; then
-  run_suite build-libcxx clang++ -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
-    -DWB_GOOGLETEST_FROM_SOURCE=ON -DWB_BENCHMARKS=OFF
-else
-  skip "the Clang/libc++ build" "clang, libc++ or GoogleTest's sources are missing (Debian: apt-get install clang libc++-14-dev libc++abi-14-dev googletest)"
-fi
+}
 
 # 32-bit x86 and ARM64, each built with its own kernels and tested under
 # user-mode emulation.
-run_emulated() {  # build folder, toolchain file
+build_and_test_emulated() {  # build folder, toolchain file
   echo "== $1 under $(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \([a-z0-9-]*\).*/\1/p' "$2")" >&2
   cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
     -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON -DWB_BENCHMARKS=OFF >&2
   cmake --build "$1" -j "$jobs" >&2
   ctest --test-dir "$1" -j "$jobs" --output-on-failure
 }
-if command -v qemu-i386 >/dev/null && [ -f /usr/src/googletest/CMakeLists.txt ] &&
-   echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then
-  run_emulated build-i686 cmake/linux-i686.cmake
-else
-  skip "the 32-bit x86 tests" "32-bit libraries, qemu-user or GoogleTest's sources are missing (Debian: apt-get install lib32stdc++-12-dev lib32gcc-12-dev libc6-dev-i386 qemu-user googletest)"
-fi
-if command -v qemu-aarch64 >/dev/null && command -v aarch64-linux-gnu-g++ >/dev/null &&
-   [ -f /usr/src/googletest/CMakeLists.txt ]; then
-  run_emulated build-aarch64 cmake/linux-aarch64.cmake
-else
-  skip "the ARM64 tests" "the ARM64 cross-compiler, qemu-user or GoogleTest's sources are missing (Debian: apt-get install g++-aarch64-linux-gnu qemu-user googletest)"
-fi
 
-if command -v valgrind >/dev/null; then
-  echo "== valgrind" >&2
+under_valgrind() {
   WB_TEST_WRAPPER="valgrind -q --error-exitcode=99 --leak-check=full" \
     build/main_test --gtest_filter='Program.RunsTheDialogue:Program.TreatsStreamFaults*'
+}
+
+stress_tests() {
+  ctest --test-dir build --output-on-failure -L stress
+}
+
+no_plain_build="needs build/, which did not pass"
+if ! command -v cmake >/dev/null || ! command -v "$default_cxx" >/dev/null; then
+  echo "test.sh: FAILED: cmake or $default_cxx is missing (Debian: apt-get install cmake make g++ libgtest-dev)" >&2
+  record build failed "cmake or $default_cxx is missing"
+  no_plain_build="needs cmake and $default_cxx"
+  other_cxx=
 else
-  skip "the valgrind run" "valgrind is missing (Debian: apt-get install valgrind)"
+  stress_option=-DWB_STRESS_TESTS=OFF
+  [ "$stress" = yes ] && stress_option=-DWB_STRESS_TESTS=ON
+  suite build build_and_test build "$default_cxx" -DCMAKE_BUILD_TYPE=Release "$stress_option"
+
+  # The sanitizer build takes whichever of GCC and Clang the plain one did not.
+  if "$default_cxx" --version | grep -qi clang; then
+    other_cxx=g++
+  else
+    other_cxx=clang++
+  fi
+  if ! command -v "$other_cxx" >/dev/null; then
+    skip "the $other_cxx build" "$other_cxx is missing (Debian: apt-get install clang g++); the sanitizers run with $default_cxx"
+    other_cxx=$default_cxx
+  fi
+  suite build-sanitize build_and_test build-sanitize "$other_cxx" \
+    -DCMAKE_BUILD_TYPE=Debug -DWB_SANITIZE=ON
 fi
 
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
+if [ -n "$other_cxx" ] && echo 'int main() { return 0; }' |
+   "$other_cxx" -fsanitize=thread -x c++ - -o /dev/null 2>/dev/null; then
+  suite build-tsan thread_sanitizer "$other_cxx"
+else
+  skip build-tsan "${other_cxx:-clang++} cannot build with -fsanitize=thread (Debian: apt-get install clang libclang-rt-14-dev)"
+fi
+
+# libc++ is the standard library of macOS and FreeBSD.
+if command -v cmake >/dev/null && command -v clang++ >/dev/null &&
+   echo '#include <vector>
+int main() { return std::vector<int>(1).size() == 1 ? 0 : 1; }' |
+     clang++ -std=c++20 -stdlib=libc++ -x c++ - -o /dev/null 2>/dev/null &&
+   [ -f /usr/src/googletest/CMakeLists.txt ]; then
+  suite build-libcxx build_and_test build-libcxx clang++ -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ \
+    -DWB_GOOGLETEST_FROM_SOURCE=ON -DWB_BENCHMARKS=OFF
+else
+  skip build-libcxx "cmake, clang, libc++ or GoogleTest's sources are missing (Debian: apt-get install cmake clang libc++-14-dev libc++abi-14-dev googletest)"
+fi
+
+if command -v cmake >/dev/null && command -v qemu-i386 >/dev/null &&
+   [ -f /usr/src/googletest/CMakeLists.txt ] &&
+   echo 'int main() { return 0; }' | g++ -m32 -x c++ - -o /dev/null 2>/dev/null; then
+  suite build-i686 build_and_test_emulated build-i686 cmake/linux-i686.cmake
+else
+  skip build-i686 "cmake, 32-bit libraries, qemu-user or GoogleTest's sources are missing (Debian: apt-get install cmake lib32stdc++-12-dev lib32gcc-12-dev libc6-dev-i386 qemu-user googletest)"
+fi
+if command -v cmake >/dev/null && command -v qemu-aarch64 >/dev/null &&
+   command -v aarch64-linux-gnu-g++ >/dev/null &&
+   [ -f /usr/src/googletest/CMakeLists.txt ]; then
+  suite build-aarch64 build_and_test_emulated build-aarch64 cmake/linux-aarch64.cmake
+else
+  skip build-aarch64 "cmake, the ARM64 cross-compiler, qemu-user or GoogleTest's sources are missing (Debian: apt-get install cmake g++-aarch64-linux-gnu qemu-user googletest)"
+fi
+
+if ! passed build; then
+  skip valgrind "$no_plain_build"
+elif command -v valgrind >/dev/null; then
+  suite valgrind under_valgrind
+else
+  skip valgrind "valgrind is missing (Debian: apt-get install valgrind)"
+fi
+
+if command -v cmake >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
    command -v i686-w64-mingw32-g++-posix >/dev/null &&
    [ -f /usr/src/googletest/CMakeLists.txt ] &&
    { [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null; }; then
-  echo "== windows" >&2
-  windows/test.sh
+  suite windows windows/test.sh
 else
-  skip "the Windows tests" "MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
+  skip windows "cmake, MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
 fi
 
-if command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null &&
+if ! passed build; then
+  skip packages "$no_plain_build"
+elif command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null &&
    command -v lintian >/dev/null && command -v zip >/dev/null &&
    command -v unzip >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
    command -v i686-w64-mingw32-g++-posix >/dev/null; then
-  echo "== packages" >&2
-  ./package_test.sh
+  suite packages ./package_test.sh
 else
-  skip "the package tests" "dpkg-dev, debhelper, lintian, zip, unzip or MinGW-w64 is missing (Debian: apt-get install dpkg-dev debhelper lintian zip unzip g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
+  skip packages "dpkg-dev, debhelper, lintian, zip, unzip or MinGW-w64 is missing (Debian: apt-get install dpkg-dev debhelper lintian zip unzip g++-mingw-w64-x86-64 g++-mingw-w64-i686)"
 fi
 
 if [ "$stress" = yes ]; then
-  echo "== stress" >&2
-  ctest --test-dir build --output-on-failure -L stress
+  if passed build; then
+    suite stress stress_tests
+  else
+    skip stress "$no_plain_build"
+  fi
 fi
 
-if [ ${#skipped[@]} -gt 0 ]; then
-  echo "test.sh: passed, but skipped: $(IFS=,; echo "${skipped[*]}" | sed 's/,/, /g')" >&2
-else
-  echo "test.sh: passed, nothing skipped" >&2
+# The summary, last, where a newcomer looks first.
+count_passed=0 count_failed=0 count_skipped=0
+echo "test.sh: summary" >&2
+for name in "${names[@]}"; do
+  case ${outcome[$name]} in
+    passed) count_passed=$((count_passed + 1)); line="passed   $name" ;;
+    failed) count_failed=$((count_failed + 1)); line="FAILED   $name: ${why[$name]}" ;;
+    skipped) count_skipped=$((count_skipped + 1)); line="skipped  $name: ${why[$name]}" ;;
+  esac
+  echo "  $line" >&2
+done
+if [ ${#not_installed[@]} -gt 0 ]; then
+  echo "  not installed: ${not_installed[*]}" >&2
 fi
+totals="$count_passed passed, $count_failed failed"
+[ "$count_skipped" -gt 0 ] && totals+=", $count_skipped skipped"
+echo "test.sh: $totals" >&2
+[ "$count_failed" -eq 0 ]
