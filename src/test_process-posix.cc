@@ -198,7 +198,11 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid < 0) {
+    close(report[0]);
+    close(report[1]);
+    throw std::runtime_error("fork failed");
+  }
   if (pid == 0) {
     close(report[0]);
     Place(in_fd, STDIN_FILENO);
