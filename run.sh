@@ -18,10 +18,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     "${apt[@]}" update >&2 || true
     "${apt[@]}" install "${missing[@]}" >&2
   else
-    command=apt-get
-    [ "$(id -u)" = 0 ] || command="sudo apt-get"
-    command -v apt-get >/dev/null || command="(Debian, Ubuntu) apt-get"
-    echo "run.sh: missing ${missing[*]}; to install: $command install ${missing[*]}" >&2
+    how="apt-get"
+    [ "$(id -u)" = 0 ] || how="sudo apt-get"
+    command -v apt-get >/dev/null || how="(Debian, Ubuntu) apt-get"
+    echo "run.sh: missing ${missing[*]}; to install: $how install ${missing[*]}" >&2
     exit 1
   fi
 fi

@@ -52,11 +52,11 @@ if command -v dpkg-query >/dev/null; then
       done
     fi
   elif [ ${#missing[@]} -gt 0 ]; then
-    command=apt-get
-    [ "$(id -u)" = 0 ] || command="sudo apt-get"
-    command -v apt-get >/dev/null || command="(Debian, Ubuntu) apt-get"
+    how="apt-get"
+    [ "$(id -u)" = 0 ] || how="sudo apt-get"
+    command -v apt-get >/dev/null || how="(Debian, Ubuntu) apt-get"
     echo "test.sh: missing ${missing[*]}; the suites that need them are skipped." >&2
-    echo "test.sh: to install them: $command install ${missing[*]}" >&2
+    echo "test.sh: to install them: $how install ${missing[*]}" >&2
     not_installed=("${missing[@]}")
   fi
 fi
