@@ -94,8 +94,9 @@ suite() {  # name, then the command
   case $status in
     0) record "$name" passed "" ;;
     77) record "$name" skipped "$(tail -n 1 "$log")" ;;
+    # The last line on standard error is often the one that says why.
     *) echo "test.sh: FAILED $name (status $status)" >&2
-       record "$name" failed "status $status" ;;
+       record "$name" failed "status $status; last said: $(tail -n 1 "$log")" ;;
   esac
   rm -f "$log"
 }
