@@ -76,6 +76,8 @@ TEST(Program, RunsTheDialogue) {
      Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto 'x'"},
     {"out of range", "5 3 8 0 2147483651 8\n",
      Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '2147483651'"},
+    {"a digit beyond the range", "5 -21474836480 3 8 0 8\n",
+     Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '-21474836480'"},
     {"escape sequence", "\033[31m 5 3 8 0 8\n",
      Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '\\033[31m'"},
     {"input ends before the zero", "5 3 8",
