@@ -138,6 +138,9 @@ void ReadKey() {
     const ssize_t got = read(STDIN_FILENO, key + size, 1);
     if (got == 1) {
       ++size;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left non-blocking: the key is waited for all the same.
+      if (!AwaitReady(STDIN_FILENO, POLLIN, size == 0 ? -1 : 100)) return;
     } else if (got == 0 || errno != EINTR) {
       return;
     }
