@@ -99,8 +99,9 @@ class TerminalRun {
         if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
       }
       if (launch.err_to_file) dup2(err_file_, STDERR_FILENO);
+      // On the terminal's one open file, which all its descriptors share.
       if (launch.nonblocking) {
-        fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
+        fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
       }
       // Ignored signals stay ignored across exec, as with a shell's
       // `trap ''`; and only those: the test itself may have been started
@@ -662,6 +663,35 @@ TEST(Pause, ReportsAPromptItCannotWriteAndDoesNotWait) {
         << run.Screen();
     EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
   }
+}
+
+// A terminal left non-blocking with its screen behind: the messages wait
+// for room rather than get lost.
+TEST(Terminal, ANonBlockingTerminalShowsEveryMessage) {
+  constexpr std::size_t kJunk = 3000;  // far more than a terminal buffers
+  char path[] = "/tmp/wb_junk_XXXXXX";
+  close(mkstemp(path));
+  {
+    std::ofstream file(path);
+    for (std::size_t i = 0; i < kJunk; ++i) file << "x ";
+    file << "5 0 5\n";
+  }
+  Launch launch;
+  launch.input = path;
+  launch.out = Launch::Out::kNull;
+  launch.nonblocking = true;
+  TerminalRun run(launch);
+  std::this_thread::sleep_for(500ms);
+  int status = -1;
+  for (int i = 0; i < 300 && status == -1; ++i) {
+    run.Drain(100ms);
+    status = run.Status(0ms);
+  }
+  run.Drain(100ms);
+  std::remove(path);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Occurrences(run.Screen(), "wyszukiwanie_binarne: pominieto 'x'"),
+            kJunk);
 }
 
 TEST(Pause, KeepsIgnoredSignalsIgnored) {
