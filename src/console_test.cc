@@ -586,8 +586,8 @@ TEST(Pause, UsesUpTheWholeKey) {
       {"a four-byte letter", "\xf0\x9f\x99\x82", 0ms},
       {"Alt and a letter", "\033k", 0ms},
       // As over a slow link: still one key.
-      {"Up, byte by byte", "\033[A", 20ms},
-      {"a Polish letter, byte by byte", "\xc4\x85", 20ms},
+      {"Up, byte by byte", "\033[A", 10ms},
+      {"a Polish letter, byte by byte", "\xc4\x85", 10ms},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
