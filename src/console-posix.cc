@@ -106,6 +106,22 @@ bool AwaitReady(int fd, short events, int timeout_ms = -1) {
   }
 }
 
+// Writes all of data to `fd`: 0, or the errno value of the failure.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = write(fd, data, size);
+    if (put >= 0) {
+      data += put;
+      size -= static_cast<std::size_t>(put);
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      if (!AwaitReady(fd, POLLOUT)) return errno;
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
 // Whether `key` holds all the bytes of one key press: a function key sends
 // an escape sequence and a letter beyond ASCII several UTF-8 bytes.
 bool WholeKey(const unsigned char* key, std::size_t size) {
@@ -138,6 +154,9 @@ void ReadKey() {
     const ssize_t got = read(STDIN_FILENO, key + size, 1);
     if (got == 1) {
       ++size;
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A terminal left non-blocking: the key is waited for all the same.
+      if (!AwaitReady(STDIN_FILENO, POLLIN, size == 0 ? -1 : 100)) return;
     } else if (got == 0 || errno != EINTR) {
       return;
     }
@@ -239,18 +258,11 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
 }
 
 int WriteStandardOutput(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(STDOUT_FILENO, data, size);
-    if (put >= 0) {
-      data += put;
-      size -= static_cast<std::size_t>(put);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!AwaitReady(STDOUT_FILENO, POLLOUT)) return errno;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
+  return WriteAll(STDOUT_FILENO, data, size);
+}
+
+int WriteStandardError(const char* data, std::size_t size) {
+  return WriteAll(STDERR_FILENO, data, size);
 }
 
 }  // namespace wb

@@ -53,6 +53,23 @@ int WriteError() {
   }
 }
 
+// Writes all of data to descriptor `fd`: 0, or the errno value of the
+// failure.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const unsigned chunk =
+        size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
+    _doserrno = 0;
+    errno = 0;
+    const int put = _write(fd, data, chunk);
+    if (put < 0) return WriteError();
+    if (put == 0) return ENOSPC;
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool Pause() {
@@ -117,18 +134,11 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
 }
 
 int WriteStandardOutput(const char* data, std::size_t size) {
-  while (size > 0) {
-    const unsigned chunk =
-        size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
-    _doserrno = 0;
-    errno = 0;
-    const int put = _write(1, data, chunk);
-    if (put < 0) return WriteError();
-    if (put == 0) return ENOSPC;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return 0;
+  return WriteAll(1, data, size);
+}
+
+int WriteStandardError(const char* data, std::size_t size) {
+  return WriteAll(2, data, size);
 }
 
 }  // namespace wb

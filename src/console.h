@@ -50,9 +50,10 @@ void WakeAll(std::atomic<std::uint64_t>& value);
 // (input closed, a directory, a device fault) counts as the end.
 std::size_t ReadStandardInput(char* data, std::size_t size);
 
-// Writes all of data to standard output. Returns 0, or the errno value of
-// the failure.
+// Writes all of data to standard output, or standard error. Returns 0, or
+// the errno value of the failure.
 int WriteStandardOutput(const char* data, std::size_t size);
+int WriteStandardError(const char* data, std::size_t size);
 
 }  // namespace wb
 

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,7 +20,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bubble.h"
@@ -40,7 +43,13 @@ struct Launch {
   std::vector<std::string> command = {WB_PROGRAM};
   // Standard input from this file instead of the terminal.
   const char* input = nullptr;
-  enum class Out { kTerminal, kNull, kPipe } out = Out::kTerminal;
+  // kFile: a file that may grow to out_limit bytes and no further.
+  enum class Out { kTerminal, kNull, kPipe, kFile } out = Out::kTerminal;
+  std::size_t out_limit = 0;
+  // Standard error to a file instead of the terminal.
+  bool err_to_file = false;
+  // The terminal left non-blocking, as a program before may leave it.
+  bool nonblocking = false;
   unsigned short columns = 80;
   std::vector<int> ignored;  // signals ignored when it starts
 };
@@ -65,6 +74,9 @@ class TerminalRun {
       return;
     }
     tcgetattr(terminal_, &before_);
+    int out_file = -1;
+    if (launch.out == Launch::Out::kFile) out_file = MakeTemp(out_path_);
+    if (launch.err_to_file) err_file_ = MakeTemp(err_path_);
     pid_ = fork();
     if (pid_ == 0) {
       close(master_);
@@ -78,6 +90,18 @@ class TerminalRun {
         dup2(pipe_ends[1], STDOUT_FILENO);
         close(pipe_ends[0]);
         close(pipe_ends[1]);
+      } else if (launch.out == Launch::Out::kFile) {
+        dup2(out_file, STDOUT_FILENO);
+        // Past the limit a write fails with EFBIG instead of a signal.
+        signal(SIGXFSZ, SIG_IGN);
+        const auto limit = static_cast<rlim_t>(launch.out_limit);
+        const rlimit file_size{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+      }
+      if (launch.err_to_file) dup2(err_file_, STDERR_FILENO);
+      // On the terminal's one open file, which all its descriptors share.
+      if (launch.nonblocking) {
+        fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
       }
       // Ignored signals stay ignored across exec, as with a shell's
       // `trap ''`; and only those: the test itself may have been started
@@ -93,6 +117,7 @@ class TerminalRun {
       _exit(127);
     }
     if (pipe_ends[1] >= 0) close(pipe_ends[1]);
+    if (out_file >= 0) close(out_file);
     output_ = pipe_ends[0];
   }
   ~TerminalRun() {
@@ -103,6 +128,26 @@ class TerminalRun {
     close(master_);
     close(terminal_);
     if (output_ >= 0) close(output_);
+    if (!out_path_.empty()) std::remove(out_path_.c_str());
+    if (err_file_ >= 0) {
+      close(err_file_);
+      std::remove(err_path_.c_str());
+    }
+  }
+
+  // A new file, named in `path`.
+  static int MakeTemp(std::string& path) {
+    char name[] = "/tmp/wb_terminal_XXXXXX";
+    const int fd = mkstemp(name);
+    path = name;
+    return fd;
+  }
+
+  // For Launch::err_to_file: what the program wrote there.
+  std::string Errors() const {
+    std::ifstream in(err_path_, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in),
+            std::istreambuf_iterator<char>()};
   }
 
   // For Launch::Out::kPipe: reads standard output until `text` shows; false
@@ -115,6 +160,18 @@ class TerminalRun {
       output_text_.append(buf, static_cast<std::size_t>(got));
     }
     return true;
+  }
+  // For Launch::Out::kPipe: what came after `text`, which has shown, and
+  // what more comes within `limit`.
+  std::string OutputAfter(const std::string& text,
+                          std::chrono::milliseconds limit) {
+    pollfd p{output_, POLLIN, 0};
+    char buf[4096];
+    if (poll(&p, 1, static_cast<int>(limit.count())) > 0) {
+      const ssize_t got = read(output_, buf, sizeof buf);
+      if (got > 0) output_text_.append(buf, static_cast<std::size_t>(got));
+    }
+    return output_text_.substr(output_text_.find(text) + text.size());
   }
   // Closes the reading end of standard output: the reader goes away.
   void CloseOutput() {
@@ -212,6 +269,9 @@ class TerminalRun {
   int master_ = -1;
   int terminal_ = -1;
   int output_ = -1;
+  int err_file_ = -1;
+  std::string out_path_;
+  std::string err_path_;
   std::string output_text_;
   pid_t pid_ = -1;
   termios before_{};
@@ -219,20 +279,49 @@ class TerminalRun {
 };
 
 TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
-  TerminalRun run;
-  run.Type("5 3 8 0 8\n");
-  ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3\r\n" +
-                          std::string(kPausePrompt)));
-  EXPECT_EQ(run.Drain(300ms), "");
-  EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
-  const termios waiting = run.Mode();
-  EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u);
-  EXPECT_TRUE(waiting.c_lflag & ISIG) << "Ctrl-C must still work";
+  // A terminal left non-blocking is a terminal all the same.
+  for (const bool nonblocking : {false, true}) {
+    SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
+    Launch launch;
+    launch.nonblocking = nonblocking;
+    TerminalRun run(launch);
+    ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
+    run.Type("5 3 8 0 8\n");
+    ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3\r\n" +
+                            std::string(kPausePrompt)));
+    EXPECT_EQ(run.Drain(300ms), "");
+    EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
+    // The dialogue and the echo of the line typed, nothing else: a sort this
+    // quick shows no progress.
+    EXPECT_EQ(run.Screen(),
+              "Program wyszukuje liczbe metoda wyszukiwania binarnego\r\n"
+              "Podaj liczby do posortowania i wyszukania\r\n"
+              "5 3 8 0 8\r\n"
+              "Wprowadzone liczby\r\n5, 3, 8, \r\n"
+              "Wprowadzone liczby po posortowaniu\r\n3, 5, 8, \r\n"
+              "Podaj liczbe do wyszukania:\r\n"
+              "Szukana liczba jest na pozycji:3\r\n" +
+                  std::string(kPausePrompt));
+    const termios waiting = run.Mode();
+    EXPECT_EQ(waiting.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_TRUE(waiting.c_lflag & ISIG) << "Ctrl-C must still work";
 
-  run.Type("k");
+    run.Type("k");
+    EXPECT_EQ(run.Status(), 0);
+    EXPECT_EQ(run.Drain(100ms), "\r\n") << "the key is not echoed";
+    EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+  }
+}
+
+TEST(Pause, DiscardsKeysTypedBeforeItsPrompt) {
+  TerminalRun run;
+  // Typed with the last line, before the prompt: not the key it waits for.
+  run.Type("1 0 1\nk");
+  ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+  EXPECT_EQ(run.Status(300ms), -1) << "took a key typed before the prompt";
+  run.Type("q");
   EXPECT_EQ(run.Status(), 0);
-  EXPECT_EQ(run.Drain(100ms), "\r\n") << "the key is not echoed";
-  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+  EXPECT_EQ(run.Unread(), "");
 }
 
 TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
@@ -276,6 +365,8 @@ class LongSortInput {
   }
   ~LongSortInput() { std::remove(path_); }
   const char* path() const { return path_; }
+  // The end of the first listing, which counts down to 1.
+  static constexpr const char* kListingEnd = ", 3, 2, 1, \n";
 
  private:
   char path_[32] = "/tmp/wb_progress_XXXXXX";
@@ -310,6 +401,37 @@ TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
   EXPECT_EQ(ExpectProgressErased(run.Screen()), run.Screen().size());
 }
 
+TEST(Terminal, NoProgressWhereStandardErrorIsNoTerminal) {
+  const LongSortInput input;
+  Launch launch;
+  launch.input = input.path();
+  launch.out = Launch::Out::kNull;
+  launch.err_to_file = true;
+  TerminalRun run(launch);
+  EXPECT_EQ(run.Status(120s), 0);
+  EXPECT_EQ(run.Errors(), "");
+  EXPECT_EQ(run.Drain(100ms), "");
+}
+
+// The listing is with its reader while the sort runs: it is not held back
+// until the sort ends. Standard error is no terminal, so no progress line
+// flushes it either.
+TEST(Terminal, TheFirstListingShowsBeforeTheSortEnds) {
+  const LongSortInput input;
+  Launch launch;
+  launch.input = input.path();
+  launch.out = Launch::Out::kPipe;
+  launch.err_to_file = true;
+  TerminalRun run(launch);
+  ASSERT_TRUE(run.OutputShows(LongSortInput::kListingEnd));
+  // Seconds of sorting follow: the next heading is not yet there.
+  const std::string after = run.OutputAfter(LongSortInput::kListingEnd, 300ms);
+  EXPECT_TRUE(after.empty())
+      << "the listing came only after the sort: " << after.substr(0, 40);
+  EXPECT_TRUE(run.OutputShows("Szukana liczba jest na pozycji:7\n"));
+  EXPECT_EQ(run.Status(120s), 0);
+}
+
 TEST(Terminal, ProgressKeepsToALineOfItsOwnWithinTheWidth) {
   const struct {
     unsigned short columns;
@@ -342,6 +464,22 @@ TEST(Terminal, ProgressKeepsToALineOfItsOwnWithinTheWidth) {
                 std::string::npos);
     }
   }
+}
+
+// Standard output elsewhere, where no width can be read: the width is
+// standard error's, where the line stands.
+TEST(Terminal, ProgressTakesTheWidthOfStandardErrorsTerminal) {
+  const LongSortInput input;
+  Launch launch;
+  launch.input = input.path();
+  launch.out = Launch::Out::kNull;
+  launch.columns = 30;
+  TerminalRun run(launch);
+  EXPECT_TRUE(run.WaitFor("\rsortowanie ", 120s));
+  EXPECT_EQ(run.Status(120s), 0);
+  run.Drain(100ms);
+  EXPECT_EQ(run.Screen().find("wyszukiwanie_binarne: sortowanie"),
+            std::string::npos);
 }
 
 TEST(Terminal, ASignalDuringTheSortErasesTheProgress) {
@@ -419,12 +557,16 @@ TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
   ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
   const termios waiting = run.Mode();
 
-  run.Type("\x1a");
-  EXPECT_TRUE(run.ModeBecomes(run.ModeBefore())) << "stopped in key mode";
-  EXPECT_EQ(run.Status(0ms), -1);
+  // Twice: the first stop must not use up what the second needs.
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    run.Type("\x1a");
+    EXPECT_TRUE(run.ModeBecomes(run.ModeBefore())) << "stopped in key mode";
+    EXPECT_EQ(run.Status(0ms), -1);
 
-  run.Signal(SIGCONT);
-  EXPECT_TRUE(run.ModeBecomes(waiting)) << "continued without key mode";
+    run.Signal(SIGCONT);
+    EXPECT_TRUE(run.ModeBecomes(waiting)) << "continued without key mode";
+  }
   run.Type("k");
   EXPECT_EQ(run.Status(), 0);
   EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
@@ -434,41 +576,122 @@ TEST(Pause, UsesUpTheWholeKey) {
   const struct {
     const char* name;
     std::string key;
+    std::chrono::milliseconds gap;  // between the key's bytes
   } cases[] = {
-      {"a letter", "k"},
-      {"Up", "\033[A"},
-      {"F5", "\033[15~"},
-      {"F1", "\033OP"},
-      {"a Polish letter", "\xc4\x85"},
-      {"a four-byte letter", "\xf0\x9f\x99\x82"},
-      {"Alt and a letter", "\033k"},
+      {"a letter", "k", 0ms},
+      {"Up", "\033[A", 0ms},
+      {"F5", "\033[15~", 0ms},
+      {"F1", "\033OP", 0ms},
+      {"a Polish letter", "\xc4\x85", 0ms},
+      {"a four-byte letter", "\xf0\x9f\x99\x82", 0ms},
+      {"Alt and a letter", "\033k", 0ms},
+      // As over a slow link: still one key.
+      {"Up, byte by byte", "\033[A", 10ms},
+      {"a Polish letter, byte by byte", "\xc4\x85", 10ms},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TerminalRun run;
     run.Type("1 2 0 2\n");
     ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+    for (std::size_t i = 0; c.gap > 0ms && i + 1 < c.key.size(); ++i) {
+      run.Type(c.key.substr(i, 1));
+      std::this_thread::sleep_for(c.gap);
+    }
     // Typed together with the next key, as a fast typist would: only the
     // first key is the pause's.
-    run.Type(c.key + "x");
+    run.Type((c.gap > 0ms ? c.key.substr(c.key.size() - 1) : c.key) + "x");
     EXPECT_EQ(run.Status(), 0);
     EXPECT_EQ(run.Unread(), "x") << "left for the shell";
   }
 }
 
+// Counts the times `text` shows in `screen`.
+std::size_t Occurrences(const std::string& screen, const std::string& text) {
+  std::size_t count = 0;
+  for (std::size_t at = screen.find(text); at != std::string::npos;
+       at = screen.find(text, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 TEST(Pause, ReportsAPromptItCannotWriteAndDoesNotWait) {
+  const std::string dialogue =
+      "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+      "Podaj liczby do posortowania i wyszukania\n"
+      "Wprowadzone liczby\n5, 3, 8, \n"
+      "Wprowadzone liczby po posortowaniu\n3, 5, 8, \n"
+      "Podaj liczbe do wyszukania:\n"
+      "Szukana liczba jest na pozycji:3\n";
+  const struct {
+    const char* name;
+    Launch::Out out;
+    const char* keys;  // typed once the reader of a pipe has gone
+    const char* message;
+  } cases[] = {
+      // No sought value: nothing to write before the prompt.
+      {"the reader gone", Launch::Out::kPipe, "\x04",
+       "blad zapisu: odbiorca zamknal potok"},
+      // Nor is the prompt tried after the answer failed.
+      {"the reader gone before the answer", Launch::Out::kPipe, "8\n",
+       "blad zapisu: odbiorca zamknal potok"},
+      // The whole dialogue written, and only the prompt failing.
+      {"a file that holds just the dialogue", Launch::Out::kFile, "",
+       "blad zapisu: plik jest za duzy"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Launch launch;
+    launch.out = c.out;
+    launch.out_limit = dialogue.size();
+    launch.ignored = {SIGPIPE};
+    TerminalRun run(launch);
+    if (c.out == Launch::Out::kPipe) {
+      run.Type("5 3 8 0\n");
+      ASSERT_TRUE(run.OutputShows("Podaj liczbe do wyszukania:\n"));
+      run.CloseOutput();
+      run.Type(c.keys);
+    } else {
+      run.Type("5 3 8 0 8\n");
+    }
+    EXPECT_TRUE(run.WaitFor(std::string("wyszukiwanie_binarne: ") + c.message));
+    EXPECT_EQ(run.Status(10s), 1) << "waited for a key nobody was asked for";
+    run.Drain(100ms);
+    EXPECT_EQ(Occurrences(run.Screen(), "wyszukiwanie_binarne: blad zapisu"),
+              1u)
+        << run.Screen();
+    EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+  }
+}
+
+// A terminal left non-blocking with its screen behind: the messages wait
+// for room rather than get lost.
+TEST(Terminal, ANonBlockingTerminalShowsEveryMessage) {
+  constexpr std::size_t kJunk = 3000;  // far more than a terminal buffers
+  char path[] = "/tmp/wb_junk_XXXXXX";
+  close(mkstemp(path));
+  {
+    std::ofstream file(path);
+    for (std::size_t i = 0; i < kJunk; ++i) file << "x ";
+    file << "5 0 5\n";
+  }
   Launch launch;
-  launch.out = Launch::Out::kPipe;
-  launch.ignored = {SIGPIPE};
+  launch.input = path;
+  launch.out = Launch::Out::kNull;
+  launch.nonblocking = true;
   TerminalRun run(launch);
-  run.Type("5 3 8 0\n");
-  ASSERT_TRUE(run.OutputShows("Podaj liczbe do wyszukania:\n"));
-  run.CloseOutput();
-  run.Type("\x04");  // no sought value: nothing to write before the prompt
-  EXPECT_TRUE(
-      run.WaitFor("wyszukiwanie_binarne: blad zapisu: odbiorca zamknal potok"));
-  EXPECT_EQ(run.Status(10s), 1) << "waited for a key nobody was asked for";
-  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+  std::this_thread::sleep_for(500ms);
+  int status = -1;
+  for (int i = 0; i < 300 && status == -1; ++i) {
+    run.Drain(100ms);
+    status = run.Status(0ms);
+  }
+  run.Drain(100ms);
+  std::remove(path);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Occurrences(run.Screen(), "wyszukiwanie_binarne: pominieto 'x'"),
+            kJunk);
 }
 
 TEST(Pause, KeepsIgnoredSignalsIgnored) {

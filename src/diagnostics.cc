@@ -20,10 +20,15 @@ void Report(std::string_view text) {
   std::string line;
   line.reserve(kProgramName.size() + text.size() + 3);
   line.append(kProgramName).append(": ").append(text).push_back('\n');
-  // One write per message, so lines from two sources never interleave.
-  std::FILE* const out = messages ? messages : stderr;
-  std::fwrite(line.data(), 1, line.size(), out);
-  std::fflush(out);
+  // One write per message, so lines from two sources never interleave; to
+  // standard error through the platform, which waits where the descriptor
+  // was left non-blocking instead of dropping the message.
+  if (messages != nullptr) {
+    std::fwrite(line.data(), 1, line.size(), messages);
+    std::fflush(messages);
+  } else {
+    WriteStandardError(line.data(), line.size());
+  }
 }
 
 void SetMessageStream(std::FILE* stream) { messages = stream; }

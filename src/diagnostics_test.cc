@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
 #include <string>
 
 namespace wb {
@@ -19,12 +28,36 @@ TEST(Quote, EscapesWhatCouldDriveTheTerminal) {
       {std::string("a\0b", 3), false, "'a\\000b'"},
       {"\t\r\n\x7f", false, "'\\011\\015\\012\\177'"},
       {"\xc5\x82", false, "'\\305\\202'"},  // UTF-8 is escaped too: plain ASCII
+      {"\x1f ~\x7f", false, "'\\037 ~\\177'"},  // the printable edges
       {"it's \\", false, "'it\\'s \\\\'"},
       {"long", true, "'long...'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.quoted);
     EXPECT_EQ(Quote(c.bytes, c.cut), c.quoted);
+  }
+}
+
+TEST(WriteErrorReason, SaysEachReasonInPolish) {
+  const struct {
+    int error;
+    std::string reason;
+  } cases[] = {
+    {ENOSPC, "brak miejsca na urzadzeniu"},
+    {EPIPE, "odbiorca zamknal potok"},
+    {EBADF, "wyjscie jest zamkniete"},
+    {EIO, "blad wejscia-wyjscia"},
+    {EFBIG, "plik jest za duzy"},
+    {EACCES, "brak uprawnien"},
+    {EPERM, "brak uprawnien"},
+#if defined(EDQUOT)
+    {EDQUOT, "przekroczony przydzial dysku"},
+#endif
+    {EINVAL, "blad systemowy nr " + std::to_string(EINVAL)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(WriteErrorReason(c.error), c.reason);
   }
 }
 
@@ -90,15 +123,81 @@ TEST(Progress, KeepsWithinTheTerminalsWidth) {
 }
 
 TEST(Progress, StaysSilentWhenDisabledOrQuick) {
-  testing::internal::CaptureStderr();
-  {
-    Progress off("sortowanie", false, Progress::Timing{});
-    off.Update(1, 2);
-    Progress quick("sortowanie", true, Progress::Timing{});
-    quick.Update(1, 2);  // long before its first look
+  using std::chrono::hours;
+  using Duration = Progress::Clock::duration;
+  const Duration zero = Duration::zero();
+  const struct {
+    const char* name;
+    bool enabled;
+    Progress::Timing timing;
+    std::size_t done;
+  } cases[] = {
+      // Standard error is no terminal.
+      {"disabled", false, {zero, zero, zero}, 1},
+      {"before the first look", true, {hours(1), zero, zero}, 1},
+      // Halfway at once: the whole task looks quick.
+      {"under the threshold", true, {zero, hours(1), zero}, 500'000},
+      {"quick, as the sort is timed", true, Progress::Timing{}, 500'000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::internal::CaptureStderr();
+    {
+      Progress progress("sortowanie", c.enabled, c.timing);
+      progress.Update(c.done, 1'000'000);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
+
+#if !defined(_WIN32)
+// An ending signal blanks the progress line while it stands, and writes
+// nothing once it has been erased: the line there now is someone else's.
+TEST(Progress, ASignalBlanksTheLineOnlyWhileItStands) {
+  const Progress::Timing at_once{Progress::Clock::duration::zero(),
+                                 Progress::Clock::duration::zero(),
+                                 Progress::Clock::duration::zero()};
+  for (const bool erased : {false, true}) {
+    SCOPED_TRACE(erased ? "erased" : "standing");
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(pipe_ends[1], STDERR_FILENO);
+      close(pipe_ends[0]);
+      signal(SIGTERM, SIG_DFL);
+      test_columns = 0;
+      auto progress =
+          std::make_unique<Progress>("sortowanie", true, at_once, TestColumns);
+      progress->Update(1, 4);
+      if (erased) progress.reset();
+      // What follows this mark is the signal's own doing.
+      if (write(STDERR_FILENO, "#", 1) != 1) _exit(2);
+      raise(SIGTERM);
+      _exit(3);
+    }
+    close(pipe_ends[1]);
+    std::string written;
+    char buf[256];
+    for (ssize_t got; (got = read(pipe_ends[0], buf, sizeof buf)) > 0;) {
+      written.append(buf, static_cast<std::size_t>(got));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    const std::size_t mark = written.rfind('#');
+    ASSERT_NE(mark, std::string::npos) << written;
+    const std::string after = written.substr(mark + 1);
+    if (erased) {
+      EXPECT_EQ(after, "");
+    } else {
+      EXPECT_NE(after, "");
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace wb

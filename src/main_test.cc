@@ -52,6 +52,44 @@ std::string Dialogue(const std::string& listing, const std::string& sorted,
 const std::string kAt3 = "Szukana liczba jest na pozycji:3\n";
 const std::string kAbsent = "Szukanej liczby nie ma w podanym zbiorze\n";
 
+// The decimal text of `values`, each followed by ", ", as the listings
+// show them: formatted here another way than the program formats them.
+std::string Listing(const std::vector<std::int32_t>& values) {
+  std::string text;
+  for (const std::int32_t v : values) text += std::to_string(v) + ", ";
+  return text;
+}
+
+// `values` as typed, one a line.
+std::string Typed(const std::vector<std::int32_t>& values) {
+  std::string text;
+  for (const std::int32_t v : values) text += std::to_string(v) + "\n";
+  return text;
+}
+
+// Values whose listing takes exactly `bytes` (at least 3): entries of the
+// longest kind, 13 bytes, then one or two shorter ones. None is 1.
+std::vector<std::int32_t> ValuesListedIn(std::size_t bytes) {
+  std::vector<std::int32_t> values;
+  std::int32_t next = INT32_MIN;
+  for (; bytes > 15; bytes -= 13) values.push_back(next++);
+  // An entry of `size` bytes, 3 to 12: a value of size - 2 digits.
+  const auto entry = [](std::size_t size) {
+    std::string digits(size - 2, '0');
+    digits.front() = '2';
+    return std::stoi(digits);
+  };
+  if (bytes == 13) {
+    values.push_back(next);
+  } else if (bytes > 13) {
+    values.push_back(entry(7));
+    values.push_back(entry(bytes - 7));
+  } else {
+    values.push_back(entry(bytes));
+  }
+  return values;
+}
+
 TEST(Program, RunsTheDialogue) {
   const struct {
     const char* name;
@@ -83,6 +121,8 @@ TEST(Program, RunsTheDialogue) {
      Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto 'x'"},
     {"out of range", "5 3 8 0 2147483651 8\n",
      Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '2147483651'"},
+    {"a digit beyond the range", "5 -21474836480 3 8 0 8\n",
+     Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '-21474836480'"},
     {"escape sequence", "\033[31m 5 3 8 0 8\n",
      Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3), 1, "pominieto '\\033[31m'"},
     {"input ends before the zero", "5 3 8",
@@ -152,31 +192,116 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
     const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find(Native(std::string("wyszukiwanie_binarne: ") +
-                                  c.message + "\n")),
-              std::string::npos)
-        << run.err;
+    const std::string message =
+        Native(std::string("wyszukiwanie_binarne: ") + c.message + "\n");
+    if (c.out_to == Plumbing::Out::kFile) {
+      EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    } else {
+      // The first flush failed: the dialogue stops there, with nothing
+      // read and nothing more said.
+      EXPECT_EQ(run.err, message);
+      if (run.in_read != -1) {
+        EXPECT_EQ(run.in_read, 0);
+      }
+    }
   }
 }
 
+#if !defined(_WIN32)
+// Output that fails part way, after the opening texts: one message, and the
+// input is not read on for the number to look for.
+TEST(Program, StopsAtAWriteErrorPartWay) {
+  const std::string opening = Native(
+      "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+      "Podaj liczby do posortowania i wyszukania\n");
+  testing::Plumbing plumbing;
+  plumbing.out_limit = opening.size();
+  // The number to look for lies beyond the blocks the entry reads.
+  const std::string input = "5 3 8 0" + std::string(1 << 20, ' ') + "8\n";
+  const testing::Run run = testing::RunProgram(input, plumbing);
+  EXPECT_EQ(run.out, opening);
+  EXPECT_EQ(run.err, "wyszukiwanie_binarne: blad zapisu: plik jest za duzy\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_LT(run.in_read, static_cast<long long>(input.size()));
+}
+
+// Pipes left non-blocking by whoever started the program: while the input
+// has not come yet, or the output's reader lags behind, the program waits.
+TEST(Program, WaitsOnNonBlockingPipes) {
+  std::vector<std::int32_t> values;
+  for (std::int32_t i = 0; i < 20'000; ++i) values.push_back(20'000 - i);
+  std::vector<std::int32_t> sorted(values.rbegin(), values.rend());
+  testing::Plumbing plumbing;
+  plumbing.nonblocking_pipes = true;
+  // Each piece comes after a pause; the listings are more than a pipe
+  // holds.
+  const std::vector<testing::Piece> input = {
+      {Typed(values)}, {"0"}, {" 3"}, {"\n"}};
+  const testing::Run run = testing::RunProgram(input, plumbing);
+  EXPECT_TRUE(run.out == Dialogue(Listing(values), Listing(sorted), kAt3));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+#endif
+
+// What --help and --version write, word for word.
+const std::string kHelp = Native(
+    "Uzycie: wyszukiwanie_binarne [--help | --version]\n"
+    "\n"
+    "Program wyszukuje liczbe metoda wyszukiwania binarnego. Wpisz liczby\n"
+    "calkowite od -2147483648 do 2147483647, oddzielone spacjami lub\n"
+    "koncami wiersza, i zakoncz je zerem. Program wypisze je, posortuje\n"
+    "babelkowo, wypisze ponownie i zapyta o liczbe do wyszukania: jest nia\n"
+    "pierwsza liczba po zerze. Odpowie, na ktorej pozycji posortowanych\n"
+    "liczb ona stoi (liczac od 1) albo ze jej nie ma, i na terminalu\n"
+    "poczeka na nacisniecie klawisza. Slowa, ktore nie sa liczbami, pomija\n"
+    "z komunikatem; miesci 999999 liczb.\n"
+    "\n"
+    "Przyklad: echo 5 3 8 0 8 | wyszukiwanie_binarne\n"
+    "\n"
+    "Kod wyjscia:\n"
+    "  0  odpowiedz wypisana, kazde slowo wejscia uzyte tak, jak je wpisano\n"
+    "  1  cos pominieto, dane skonczyly sie przed zerem lub przed liczba\n"
+    "     do wyszukania, albo blad zapisu\n"
+    "\n"
+    "Opcje (tylko jako jedyny argument):\n"
+#if defined(_WIN32)
+    "  --help, /?  ten opis\n"
+    "  --version   wersja i licencja\n"
+    "\n"
+    "Wiecej: README.txt obok programu.\n"
+#else
+    "  --help     ten opis\n"
+    "  --version  wersja i licencja\n"
+    "\n"
+    "Podrecznik: man wyszukiwanie_binarne\n"
+#endif
+);
+const std::string kVersion =
+    Native("wyszukiwanie_binarne " WB_VERSION
+           "\n"
+           "Licencja MIT: wolno uzywac, kopiowac, zmieniac i rozpowszechniac,\n"
+           "bez zadnej gwarancji.\n");
+
 TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
   const std::string dialogue = Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3);
-  const std::string version = Native("wyszukiwanie_binarne " WB_VERSION "\n");
   const struct {
     std::vector<std::string> args;
-    const char* starts;  // what standard output starts with, or the dialogue
+    const std::string* text;  // what standard output holds, or the dialogue
   } cases[] = {
-      {{"--help"}, "Uzycie: wyszukiwanie_binarne [--help | --version]"},
-      {{"--version"}, version.c_str()},
+    {{"--help"}, &kHelp},
+    {{"--version"}, &kVersion},
 #if defined(_WIN32)
-      {{"/?"}, "Uzycie: wyszukiwanie_binarne [--help | --version]"},
+    {{"/?"}, &kHelp},
 #else
-      {{"/?"}, nullptr},
+    {{"/?"}, nullptr},
 #endif
-      {{"--help", "--version"}, nullptr},
-      {{"-h"}, nullptr},
-      {{"--HELP"}, nullptr},
-      {{"5"}, nullptr},
+    {{"--help", "--version"}, nullptr},
+    {{"-h"}, nullptr},
+    {{"--HELP"}, nullptr},
+    {{"--helpme"}, nullptr},
+    {{"--ver"}, nullptr},
+    {{"5"}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " ..." : ""));
@@ -185,11 +310,14 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    if (c.starts == nullptr) {
+    if (c.text == nullptr) {
       EXPECT_EQ(run.out, dialogue);
       continue;
     }
-    EXPECT_EQ(run.out.rfind(c.starts, 0), 0u) << run.out;
+    EXPECT_EQ(run.out, *c.text);
+    if (run.in_read != -1) {
+      EXPECT_EQ(run.in_read, 0);
+    }
     // Nothing read, nothing of the dialogue; plain ASCII in short lines.
     EXPECT_EQ(run.out.find("Wprowadzone liczby"), std::string::npos);
     std::size_t line = 0;
@@ -208,6 +336,61 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
   EXPECT_EQ(run.err,
             "wyszukiwanie_binarne: blad zapisu: brak miejsca na urzadzeniu\n");
 #endif
+}
+
+// Standard output goes out in blocks of 64 KiB: each listing ends a byte
+// short of a block's end, on it, and a byte past it. What stands before
+// the listing in the block is its heading (the block before was flushed
+// to show the prompt).
+TEST(Program, ListsAcrossTheOutputBlocksEdge) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  const std::size_t first = Native("Wprowadzone liczby\n").size();
+  const std::size_t second =
+      Native("Wprowadzone liczby po posortowaniu\n").size();
+  for (const std::size_t heading : {first, second}) {
+    for (const std::size_t end : {kBlock - 1, kBlock, kBlock + 1}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "heading " << heading << ", end " << end);
+      const std::vector<std::int32_t> values = ValuesListedIn(end - heading);
+      std::vector<std::int32_t> sorted = values;
+      std::sort(sorted.begin(), sorted.end());
+      const std::string input = Typed(values) + "0 1\n";
+      const testing::Run run = testing::RunProgram(input);
+      EXPECT_TRUE(run.out ==
+                  Dialogue(Listing(values), Listing(sorted), kAbsent));
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.status, 0);
+    }
+  }
+}
+
+// A full table and one number more, end to end: the last slot is sorted and
+// found, the one beyond is dropped with a message and exit status 1.
+TEST(Program, FillsTheTableToItsLastSlot) {
+#if defined(WB_FULL_TABLE_SKIPPED)
+  GTEST_SKIP() << WB_FULL_TABLE_SKIPPED;
+#endif
+  constexpr std::int32_t kCapacity = 999'999;
+  // Distinct values, 1 to kCapacity, in no order.
+  std::vector<std::int32_t> values;
+  values.reserve(kCapacity);
+  for (std::int32_t i = 0; i < kCapacity; ++i) {
+    values.push_back(static_cast<std::int32_t>(i * 7919LL % kCapacity) + 1);
+  }
+  const std::int32_t largest = kCapacity;
+  // The one too many, larger still: were it stored, it would be last.
+  const std::string input = Typed(values) + std::to_string(largest + 1) +
+                            "\n0\n" + std::to_string(largest) + "\n";
+  std::vector<std::int32_t> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  ASSERT_EQ(sorted.back(), largest);
+  const testing::Run run = testing::RunProgram(input);
+  EXPECT_TRUE(run.out == Dialogue(Listing(values), Listing(sorted),
+                                  "Szukana liczba jest na pozycji:999999\n"));
+  EXPECT_EQ(run.err,
+            Native("wyszukiwanie_binarne: tablica miesci 999999 liczb; "
+                   "pominieto 1 dalszych\n"));
+  EXPECT_EQ(run.status, 1);
 }
 
 #if !defined(_WIN32)

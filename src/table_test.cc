@@ -104,19 +104,34 @@ TEST_F(TableTest, EntryStoresTypedNumbersUpToTheZero) {
   }
 }
 
-TEST_F(TableTest, EntryDropsWhatDoesNotFitAndStillFindsTheZero) {
-  std::string input;
-  for (std::int32_t i = 1; i <= kCapacity + 3; ++i) {
-    input += std::to_string(i) + '\n';
+TEST_F(TableTest, EntryFillsTheTableAndDropsWhatDoesNotFit) {
+  const struct {
+    std::int32_t beyond;  // numbers typed past the capacity
+    const char* message;
+  } cases[] = {
+      {0, ""},
+      {1,
+       "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 1 "
+       "dalszych\n"},
+      {3,
+       "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 3 "
+       "dalszych\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.beyond);
+    Reset();
+    std::string input;
+    for (std::int32_t i = 1; i <= kCapacity + c.beyond; ++i) {
+      input += std::to_string(i) + '\n';
+    }
+    input += "0 42";
+    EXPECT_EQ(Enter(input), c.message);
+    EXPECT_EQ(HadProblems(), c.beyond > 0);
+    EXPECT_EQ(Tab[0], kCapacity);
+    EXPECT_EQ(Tab[1], 1);
+    EXPECT_EQ(Tab[kCapacity], kCapacity);
+    EXPECT_EQ(ReadNumber(in_), 42);
   }
-  input += "0 42";
-  EXPECT_EQ(Enter(input),
-            "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 3 "
-            "dalszych\n");
-  EXPECT_EQ(Tab[0], kCapacity);
-  EXPECT_EQ(Tab[1], 1);
-  EXPECT_EQ(Tab[kCapacity], kCapacity);
-  EXPECT_EQ(ReadNumber(in_), 42);
 }
 
 TEST_F(TableTest, ListingWritesEachValueWithItsSeparator) {
@@ -136,6 +151,37 @@ TEST_F(TableTest, ListingWritesEachValueWithItsSeparator) {
     std::copy(c.values.begin(), c.values.end(), Tab + 1);
     drukowanie_tablicy();
     EXPECT_EQ(out_.str(), c.listing);
+  }
+}
+
+// The listing is formatted in blocks of 16 KiB, flushed before an entry that
+// might not fit: entries of the longest kind that end a byte short of a
+// block's end, on it, and a byte past it.
+TEST_F(TableTest, ListingKeepsEveryByteAtItsBlocksEdge) {
+  constexpr std::size_t kBlock = 16 * 1024;
+  constexpr std::size_t kLongest = 13;  // "-2147483648, "
+  for (const std::size_t end : {kBlock - 1, kBlock, kBlock + 1}) {
+    SCOPED_TRACE(end);
+    Reset();
+    // Longest entries, one short entry to bring the next to `end`, then
+    // longest entries again.
+    const std::size_t before = end - kLongest;
+    std::vector<std::int32_t> values;
+    std::int32_t next = INT32_MIN;
+    while (values.size() * kLongest + kLongest + 3 <= before) {
+      values.push_back(next++);
+    }
+    const std::size_t digits = before - values.size() * kLongest - 2;
+    values.push_back(std::stoi(std::string(digits, '7')));
+    for (int i = 0; i < 4; ++i) values.push_back(next++);
+    std::string expected;
+    for (std::int32_t v : values) expected += std::to_string(v) + ", ";
+    ASSERT_EQ(expected.find("-2147", before), before);
+
+    Tab[0] = static_cast<std::int32_t>(values.size());
+    std::copy(values.begin(), values.end(), Tab + 1);
+    drukowanie_tablicy();
+    EXPECT_TRUE(out_.str() == expected);
   }
 }
 

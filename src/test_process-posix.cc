@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,8 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__linux__)
@@ -170,6 +174,19 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
     in_fd = open("/", O_RDONLY | O_DIRECTORY);
   }
   int out_fd = out.fd();
+  int in_pipe[2] = {-1, -1};
+  int out_pipe[2] = {-1, -1};
+  if (plumbing.nonblocking_pipes) {
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    // The program's ends only: the test's own may wait.
+    for (const int fd : {in_pipe[0], out_pipe[1]}) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    in_fd = in_pipe[0];
+    out_fd = out_pipe[1];
+  }
   int pipe_ends[2] = {-1, -1};
   switch (plumbing.out) {
     case Plumbing::Out::kFile:
@@ -208,8 +225,20 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
     Place(in_fd, STDIN_FILENO);
     Place(out_fd, STDOUT_FILENO);
     Place(err.fd(), STDERR_FILENO);
+    // The test's ends: with the write end open here, the input would never
+    // end.
+    for (const int fd : {in_pipe[1], out_pipe[0]}) {
+      if (fd >= 0) close(fd);
+    }
     // An ignored signal stays ignored across exec, as with `trap '' PIPE`.
     if (plumbing.out == Plumbing::Out::kBrokenPipe) signal(SIGPIPE, SIG_IGN);
+    if (plumbing.out_limit > 0) {
+      // Past the limit a write fails with EFBIG instead of a signal.
+      signal(SIGXFSZ, SIG_IGN);
+      const auto limit = static_cast<rlim_t>(plumbing.out_limit);
+      const rlimit size{limit, limit};
+      if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
+    }
     if (plumbing.one_cpu) {
       cpu_set_t cpus;
       sched_getaffinity(0, sizeof cpus, &cpus);
@@ -239,6 +268,37 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   }
   close(report[0]);
 
+  Run run;
+  if (plumbing.nonblocking_pipes) {
+    std::thread feeder([&input, in_end = in_pipe[1]] {
+      // A program that has gone makes the write fail, not end the test.
+      sigset_t pipe_signal;
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      for (const Piece& piece : input) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::string text;
+        for (std::size_t i = 0; i < piece.times; ++i) text += piece.text;
+        try {
+          WriteAll(in_end, text);
+        } catch (const std::runtime_error&) {
+          break;
+        }
+      }
+      close(in_end);
+    });
+    char buf[16 * 1024];
+    for (;;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const ssize_t part = read(out_pipe[0], buf, sizeof buf);
+      if (part <= 0) break;
+      run.out.append(buf, static_cast<std::size_t>(part));
+    }
+    close(out_pipe[0]);
+    feeder.join();
+  }
+
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0) {
@@ -249,8 +309,8 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
                              kHow[refusal.step] + ": " +
                              std::strerror(refusal.error));
   }
-  Run run;
-  run.out = out.Contents();
+  if (in_fd == in.fd()) run.in_read = lseek(in.fd(), 0, SEEK_CUR);
+  if (!plumbing.nonblocking_pipes) run.out = out.Contents();
   run.err = err.Contents();
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.peak_kib = usage.ru_maxrss;

@@ -26,6 +26,14 @@ struct Plumbing {
   // (see ForbidThreads).
   bool one_cpu = false;
   bool no_threads = false;
+  // POSIX only: standard input and output are pipes left non-blocking, as a
+  // parent may hand them over; the test writes each piece of the input
+  // after a pause and reads the output slowly, so that the program finds
+  // them empty and full.
+  bool nonblocking_pipes = false;
+  // POSIX only: standard output is a file that may grow to this many bytes
+  // and no further (0: no limit), so that a write fails part way.
+  std::size_t out_limit = 0;
   // The program's arguments.
   std::vector<std::string> args;
 };
@@ -35,6 +43,9 @@ struct Run {
   std::string err;    // standard error
   int status = -1;    // exit status, or 128 + signal number
   long peak_kib = 0;  // peak resident memory
+  // POSIX only: how many bytes of the input pieces the program read; -1
+  // when unknown.
+  long long in_read = -1;
 };
 
 // A part of standard input: `text`, `times` over. Huge inputs are written

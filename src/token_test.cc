@@ -78,6 +78,13 @@ TEST(TokenReader, TellsNumbersFromJunk) {
       {"2147483648", "?2147483648"},
       {"-2147483649", "?-2147483649"},
       {"99999999999999999999999", "?99999999999999999999999"},
+      // A digit more than the limits: kept in 32 bits these would wrap to
+      // 0, which ends the entry, or to 1 and -1; stopping a digit early would
+      // take the negative ones for -2147483648.
+      {"21474836480", "?21474836480"},
+      {"21474836481", "?21474836481"},
+      {"-21474836480", "?-21474836480"},
+      {"-21474836481", "?-21474836481"},
       {"abc", "?abc"},
       {"12abc", "?12abc"},
       {"5,", "?5,"},
