@@ -12,6 +12,7 @@
 
 #include "bubble.h"
 #include "console.h"
+#include "cpu.h"
 #include "diagnostics.h"
 #include "table.h"
 
@@ -117,6 +118,69 @@ void BM_ToChars(benchmark::State& state) {
                           static_cast<std::int64_t>(values.size() * 12));
 }
 BENCHMARK(BM_ToChars)->Unit(benchmark::kMillisecond);
+
+// The ceiling beside the kernels: how many independent signed 32-bit
+// minima and maxima this processor issues, at each vector width it has.
+// Inline assembly, so that no compiler can fold or reorder them: 24 a loop,
+// from two source registers into twelve destinations that nothing reads.
+// A compare-exchange is a minimum and a maximum per lane, so the figure is
+// given, like the kernels', in compare-exchanges: the most a kernel of that
+// width could reach with nothing else to do.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// One instruction into each of the twelve destinations: `src` is the
+// operands before the destination, "%%ymm14, %%ymm15, " with AVX, or
+// "%%xmm15, " for SSE4.1's two-operand form, where each destination then
+// also feeds its next write: twelve chains of one-cycle operations, still
+// more than the processor can issue at once.
+#define WB_TWELVE(op, src, r)                                                  \
+  op " " src r "0\n\t" op " " src r "1\n\t" op " " src r "2\n\t" op " " src r  \
+     "3\n\t" op " " src r "4\n\t" op " " src r "5\n\t" op " " src r "6\n\t" op \
+     " " src r "7\n\t" op " " src r "8\n\t" op " " src r "9\n\t" op " " src r  \
+     "10\n\t" op " " src r "11\n\t"
+#define WB_CEILING_LOOP(min, max, src, r)                                    \
+  __asm__ volatile("1:\n\t" WB_TWELVE(min, src, r)                           \
+                       WB_TWELVE(max, src, r) "dec %0\n\tjnz 1b"             \
+                   : "+r"(rounds)                                            \
+                   :                                                         \
+                   : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", \
+                     "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "cc")
+
+void MinMaxRounds(int bits, std::uint64_t rounds) {
+  if (bits == 128) {
+    WB_CEILING_LOOP("pminsd", "pmaxsd", "%%xmm15, ", "%%xmm");
+  } else if (bits == 256) {
+    WB_CEILING_LOOP("vpminsd", "vpmaxsd", "%%ymm14, %%ymm15, ", "%%ymm");
+    __asm__ volatile("vzeroupper");
+  } else {
+    WB_CEILING_LOOP("vpminsd", "vpmaxsd", "%%zmm14, %%zmm15, ", "%%zmm");
+    __asm__ volatile("vzeroupper");
+  }
+}
+
+void BM_Ceiling(benchmark::State& state) {
+  const auto bits = static_cast<int>(state.range(0));
+  const bool runs = bits == 128   ? cpu::HasSse41()
+                    : bits == 256 ? cpu::HasAvx2()
+                                  : cpu::HasAvx512();
+  if (!runs) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  constexpr std::uint64_t kRounds = 1'000'000;
+  for (auto _ : state) MinMaxRounds(bits, kRounds);
+  // 12 minima and 12 maxima a round: 12 compare-exchanges per lane.
+  state.counters["compare_exchanges"] =
+      benchmark::Counter(12.0 * (bits / 32) * static_cast<double>(kRounds),
+                         benchmark::Counter::kIsIterationInvariantRate,
+                         benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_Ceiling)
+    ->ArgName("bits")
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 // Compare-exchanges per nanosecond of each kernel, shown as G/s, over a
 // whole sort of n random values: n passes of n - 1 comparisons each. Later

@@ -93,6 +93,8 @@ constexpr Kernel kKernels[] = {
 #endif
 #if defined(WB_KERNEL_AVX2)
     {"avx2", "avx2", cpu::HasAvx2, kernels::kAvx2Width, kernels::SweepAvx2},
+    {"avx2-xor", "avx2", cpu::HasAvx2, kernels::kAvx2Width,
+     kernels::SweepAvx2Xor},
 #endif
 #if defined(WB_KERNEL_SSE41)
     {"sse41", "sse41", cpu::HasSse41, kernels::kSse41Width,

@@ -50,6 +50,11 @@ namespace {
 // the lane left free). Which way the lanes move is the kernel's choice: idle
 // cells pass values on unchanged, so it does not matter where in the chain
 // they stand.
+//
+// V may also supply Stream(cell, flight, in, out, steps): that many steps,
+// reading from in[0] and writing from out[0] on, for the bulk of the sweep.
+// Where compilers cannot keep the cells and values in registers without
+// copying them about every step, a kernel writes that loop itself.
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
@@ -77,19 +82,40 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
   const std::size_t delay = kLanes * kRegs + passes;
   const std::int32_t flush = kMax;
   std::int32_t dropped;
-  std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
-  for (std::size_t step = 0; step < n + delay; ++step) {
-    if (step >= horizon) [[unlikely]] {
-      horizon = link->Advance(step, step > delay ? step - delay : 0);
-    }
+  // One step: every register exchanges with the value entering it, and the
+  // value leaving the last one wraps round into the first.
+  const auto run = [&](const std::int32_t* in, std::int32_t* out) {
     const Reg leaving =
         V::Exchange(kRegs - 1, cell[kRegs - 1], flight[kRegs - 1]);
     for (std::size_t v = kRegs - 1; v-- > 0;) {
       flight[v + 1] = V::Exchange(v, cell[v], flight[v]);
     }
-    // Written behind the read position, so the sweep works in place.
-    flight[0] = V::Wrap(leaving, step < n ? values + step : &flush,
-                        step >= delay ? values + (step - delay) : &dropped);
+    flight[0] = V::Wrap(leaving, in, out);
+  };
+  std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
+  std::size_t step = 0;
+  while (step < n + delay) {
+    if (step >= horizon) [[unlikely]] {
+      horizon = link->Advance(step, step > delay ? step - delay : 0);
+    }
+    if (step >= delay && step < n) {
+      // The bulk of the sweep, where a value comes in and one goes out at
+      // each step: nothing to choose, a loop the compiler can keep tight.
+      const std::size_t end = n < horizon ? n : horizon;
+      if constexpr (requires { V::Stream(cell, flight, values, values, 1); }) {
+        V::Stream(cell, flight, values + step, values + step - delay,
+                  end - step);
+        step = end;
+      } else {
+        for (; step < end; ++step) run(values + step, values + step - delay);
+      }
+    } else {
+      // Filling and draining: fillers go out, the flush comes in.
+      // Written behind the read position, so the sweep works in place.
+      run(step < n ? values + step : &flush,
+          step >= delay ? values + (step - delay) : &dropped);
+      ++step;
+    }
   }
   if (link != nullptr) link->Finish();
 }
