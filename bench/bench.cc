@@ -159,9 +159,10 @@ void MinMaxRounds(int bits, std::uint64_t rounds) {
 
 void BM_Ceiling(benchmark::State& state) {
   const auto bits = static_cast<int>(state.range(0));
-  const bool runs = bits == 128   ? cpu::HasSse41()
-                    : bits == 256 ? cpu::HasAvx2()
-                                  : cpu::HasAvx512();
+  const cpu::Features& has = cpu::ThisProcessor();
+  const bool runs = bits == 128   ? has.sse41
+                    : bits == 256 ? has.avx2
+                                  : has.avx512;
   if (!runs) {
     state.SkipWithError("not on this processor");
     return;
