@@ -270,12 +270,15 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
   std::vector<std::thread> helpers;
   helpers.reserve(wanted - 1);
   for (std::size_t i = 1; i < wanted; ++i) {
+    // Numbered by the threads started, so that a refused one leaves no gap
+    // in the round: the shortage may pass, and a later one be given.
+    const std::size_t first = helpers.size() + 1;
     try {
       helpers.push_back(threading.start
-                            ? threading.start([&help, i] { help(i); })
-                            : std::thread(help, i));
+                            ? threading.start([&help, first] { help(first); })
+                            : std::thread(help, first));
     } catch (const std::system_error&) {
-      break;  // on with the threads there are
+      // On with the threads there are.
     }
   }
   const std::size_t threads = 1 + helpers.size();

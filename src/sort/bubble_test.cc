@@ -180,8 +180,9 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
 // More threads than CPUs, and one of them refused by the system while the
 // next would be given: the sweeps still go round the threads that run, each
 // exactly once and after the one before it, so the passes equal the plain
-// ones. Fewer passes than values, so that a sweep run twice or left out
-// shows.
+// ones. Fewer passes than values, so that a sweep run twice shows; a sweep
+// left out keeps the one after it waiting, which the test's time limit
+// catches.
 TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   const BubbleKernel kernel = GetParam();
   const std::size_t threads = std::thread::hardware_concurrency() + 3;
