@@ -55,6 +55,34 @@ namespace {
 // reading from in[0] and writing from out[0] on, for the bulk of the sweep.
 // Where compilers cannot keep the cells and values in registers without
 // copying them about every step, a kernel writes that loop itself.
+// Steps of the bulk of a sweep, as V::Stream would run them, on copies of
+// the cells and values that nothing else can reach: compilers keep those
+// in registers, where they keep the sweep's own arrays in memory.
+template <class V>
+void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
+                  const std::int32_t* in, std::int32_t* out,
+                  std::size_t steps) {
+  using Reg = typename V::Reg;
+  constexpr std::size_t kRegs = V::kRegs;
+  Reg c[kRegs];
+  Reg f[kRegs];
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    c[v] = cell[v];
+    f[v] = flight[v];
+  }
+  for (std::size_t i = 0; i < steps; ++i) {
+    const Reg leaving = V::Exchange(kRegs - 1, c[kRegs - 1], f[kRegs - 1]);
+    for (std::size_t v = kRegs - 1; v-- > 0;) {
+      f[v + 1] = V::Exchange(v, c[v], f[v]);
+    }
+    f[0] = V::Wrap(leaving, in + i, out + i);
+  }
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    cell[v] = c[v];
+    flight[v] = f[v];
+  }
+}
+
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
@@ -105,10 +133,11 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
       if constexpr (requires { V::Stream(cell, flight, values, values, 1); }) {
         V::Stream(cell, flight, values + step, values + step - delay,
                   end - step);
-        step = end;
       } else {
-        for (; step < end; ++step) run(values + step, values + step - delay);
+        StreamCopies<V>(cell, flight, values + step, values + step - delay,
+                        end - step);
       }
+      step = end;
     } else {
       // Filling and draining: fillers go out, the flush comes in.
       // Written behind the read position, so the sweep works in place.
