@@ -29,7 +29,8 @@ namespace {
 Report Ask() {
   Report report;
   unsigned eax, ebx, ecx, edx;
-  report.highest_leaf = __get_cpuid_max(0, nullptr);
+  // 0 also where there is no cpuid at all (early 32-bit processors).
+  report.highest_leaf = static_cast<std::uint32_t>(__get_cpuid_max(0, nullptr));
   if (report.highest_leaf < 1) return report;
   __cpuid(1, eax, ebx, ecx, edx);
   report.leaf1_ecx = ecx;
