@@ -202,8 +202,7 @@ BENCHMARK(BM_Ceiling)
     ->Arg(128)
     ->Arg(256)
     ->Arg(512)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Unit(benchmark::kMillisecond);
 
 // The vector width of a kernel's instructions, for its ceiling; 0 for none
 // measured.
@@ -264,7 +263,9 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
     const double ceiling = (ceiling_before + CeilingRate(bits)) / 2;
     const double rate =
         exchanges * static_cast<double>(state.iterations()) / sorting;
-    state.counters["ceiling"] = ceiling;  // compare-exchanges per ns
+    // Compare-exchanges per ns of processor time, and the share.
+    state.counters["ceiling"] = ceiling;
+    state.counters["per_cpu_ns"] = rate;
     state.counters["of_ceiling"] = rate / ceiling;
   }
 #endif
