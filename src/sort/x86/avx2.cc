@@ -54,18 +54,19 @@ namespace {
 // Then the wrap, as Wrap below: lane 0 of the leaving value goes out, the
 // rest move down a lane and the next value comes into lane 7.
 #define WB_AVX2_STREAM(E0, E)                                      \
-  __asm__("1:\n\t"                                                 \
-          WB_AVX2_EXCHANGES(E0, E)                                 \
-          "vmovd %x[lv], (%[out],%[i],4)\n\t"                      \
-          "vpbroadcastd (%[in],%[i],4), %[f0]\n\t"                 \
-          "vpermd %[lv], %[turn], %[lv]\n\t"                       \
-          "vpblendd $0x80, %[f0], %[lv], %[f0]\n\t"                \
-          "add $1, %[i]\n\t"                                       \
-          "jnz 1b"                                                 \
-          : WB_AVX2_OPERANDS, [lv] "=&x"(leaving), [i] "+r"(i)     \
-          : [turn] "x"(turn), [in] "r"(in + steps),                \
-            [out] "r"(out + steps)                                 \
-          : "cc", "memory")
+  __asm__ volatile("1:\n\t"                                        \
+                   WB_AVX2_EXCHANGES(E0, E)                        \
+                   "vmovd %x[lv], (%[out],%[i],4)\n\t"             \
+                   "vpbroadcastd (%[in],%[i],4), %[f0]\n\t"        \
+                   "vpermd %[lv], %[turn], %[lv]\n\t"              \
+                   "vpblendd $0x80, %[f0], %[lv], %[f0]\n\t"       \
+                   "add $1, %[i]\n\t"                              \
+                   "jnz 1b"                                        \
+                   : WB_AVX2_OPERANDS, [lv] "=&x"(leaving),        \
+                     [i] "+r"(i)                                   \
+                   : [turn] "x"(turn), [in] "r"(in + steps),       \
+                     [out] "r"(out + steps)                        \
+                   : "cc", "memory")
 // clang-format on
 
 template <bool kXorMinimum>
@@ -97,6 +98,7 @@ struct Avx2 {
                      std::int32_t* out, std::size_t steps) {
     const Reg turn = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
     Reg leaving;
+    if (steps == 0) return;  // the loop runs at least once
     auto i = -static_cast<std::intptr_t>(steps);
     if constexpr (kXorMinimum) {
       WB_AVX2_STREAM(WB_AVX2_XOR, WB_AVX2_MIN);

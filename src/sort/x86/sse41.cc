@@ -68,16 +68,17 @@ struct Sse41 {
   static void Stream(Reg* cell, Reg* flight, const std::int32_t* in,
                      std::int32_t* out, std::size_t steps) {
     Reg leaving;
+    if (steps == 0) return;  // the loop runs at least once
     auto i = -static_cast<std::intptr_t>(steps);
-    __asm__("1:\n\t" WB_SSE41_EXCHANGES
-            "movd %[lv], (%[out],%[i],4)\n\t"
-            "movd (%[in],%[i],4), %[f0]\n\t"
-            "palignr $4, %[lv], %[f0]\n\t"
-            "add $1, %[i]\n\t"
-            "jnz 1b"
-            : WB_SSE41_OPERANDS, [lv] "=&x"(leaving), [i] "+r"(i)
-            : [in] "r"(in + steps), [out] "r"(out + steps)
-            : "cc", "memory");
+    __asm__ volatile("1:\n\t" WB_SSE41_EXCHANGES
+                     "movd %[lv], (%[out],%[i],4)\n\t"
+                     "movd (%[in],%[i],4), %[f0]\n\t"
+                     "palignr $4, %[lv], %[f0]\n\t"
+                     "add $1, %[i]\n\t"
+                     "jnz 1b"
+                     : WB_SSE41_OPERANDS, [lv] "=&x"(leaving), [i] "+r"(i)
+                     : [in] "r"(in + steps), [out] "r"(out + steps)
+                     : "cc", "memory");
   }
 };
 
