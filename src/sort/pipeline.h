@@ -29,9 +29,9 @@
 //    INT32_MAX values are fed in to push the rest out. Both are neutral: a
 //    pass leaves a leading minimum and a trailing maximum where they are.
 // 6. Beside other sweeps, a sweep asks its link before it reads a value the
-//    sweep before may not have written yet. The check is one compare in the
-//    step loop, taken once a chunk: a loop over chunks around the step loop
-//    would make the compiler keep the cells in memory.
+//    sweep before may not have written yet, once a chunk. Between, the bulk
+//    of the sweep, where a value comes in and one goes out at every step,
+//    runs in a loop of its own on the cells and values in registers.
 #ifndef WB_SORT_PIPELINE_H_
 #define WB_SORT_PIPELINE_H_
 
@@ -43,18 +43,6 @@
 namespace wb {
 namespace {
 
-// V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
-// Splat, Load, Exchange (the cells of register v take the lane-wise maximum
-// and hand on the minimum) and Wrap (stores the value that leaves the chain
-// at `out`, moves the rest over one lane and brings the value at `in` into
-// the lane left free). Which way the lanes move is the kernel's choice: idle
-// cells pass values on unchanged, so it does not matter where in the chain
-// they stand.
-//
-// V may also supply Stream(cell, flight, in, out, steps): that many steps,
-// reading from in[0] and writing from out[0] on, for the bulk of the sweep.
-// Where compilers cannot keep the cells and values in registers without
-// copying them about every step, a kernel writes that loop itself.
 // Steps of the bulk of a sweep, as V::Stream would run them, on copies of
 // the cells and values that nothing else can reach: compilers keep those
 // in registers, where they keep the sweep's own arrays in memory.
@@ -83,6 +71,18 @@ void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
   }
 }
 
+// V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
+// Splat, Load, Exchange (the cells of register v take the lane-wise maximum
+// and hand on the minimum) and Wrap (stores the value that leaves the chain
+// at `out`, moves the rest over one lane and brings the value at `in` into
+// the lane left free). Which way the lanes move is the kernel's choice: idle
+// cells pass values on unchanged, so it does not matter where in the chain
+// they stand.
+//
+// V may also supply Stream(cell, flight, in, out, steps): that many steps,
+// reading from in[0] and writing from out[0] on, for the bulk of the sweep.
+// Where compilers cannot keep the cells and values in registers without
+// copying them about every step, a kernel writes that loop itself.
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
