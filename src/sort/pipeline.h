@@ -29,9 +29,8 @@
 //    INT32_MAX values are fed in to push the rest out. Both are neutral: a
 //    pass leaves a leading minimum and a trailing maximum where they are.
 // 6. Beside other sweeps, a sweep asks its link before it reads a value the
-//    sweep before may not have written yet, once a chunk. Between, the bulk
-//    of the sweep, where a value comes in and one goes out at every step,
-//    runs in a loop of its own on the cells and values in registers.
+//    sweep before may not have written yet, once a chunk. Between, the steps
+//    run in a loop of their own on the cells and values in registers.
 #ifndef WB_SORT_PIPELINE_H_
 #define WB_SORT_PIPELINE_H_
 
@@ -43,9 +42,9 @@
 namespace wb {
 namespace {
 
-// Steps of the bulk of a sweep, as V::Stream would run them, on copies of
-// the cells and values that nothing else can reach: compilers keep those
-// in registers, where they keep the sweep's own arrays in memory.
+// Steps of a sweep, as V::Stream would run them, on copies of the cells and
+// values that nothing else can reach: compilers keep those in registers,
+// where they keep the sweep's own arrays in memory.
 template <class V>
 void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
                   const std::int32_t* in, std::int32_t* out,
@@ -79,10 +78,11 @@ void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
 // cells pass values on unchanged, so it does not matter where in the chain
 // they stand.
 //
-// V may also supply Stream(cell, flight, in, out, steps): that many steps,
-// reading from in[0] and writing from out[0] on, for the bulk of the sweep.
-// Where compilers cannot keep the cells and values in registers without
-// copying them about every step, a kernel writes that loop itself.
+// A sweep runs in stretches of steps, each reading from in[0] and writing
+// from out[0] on. V may supply Stream(cell, flight, in, out, steps), which
+// runs one: where compilers cannot keep the cells and values in registers
+// without copying them about every step, a kernel writes that loop itself.
+// Then it needs no Exchange or Wrap.
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
@@ -108,43 +108,38 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
   // Ahead of the first value come one filler for each value in flight and
   // one more for each working cell.
   const std::size_t delay = kLanes * kRegs + passes;
-  const std::int32_t flush = kMax;
-  std::int32_t dropped;
-  // One step: every register exchanges with the value entering it, and the
-  // value leaving the last one wraps round into the first.
-  const auto run = [&](const std::int32_t* in, std::int32_t* out) {
-    const Reg leaving =
-        V::Exchange(kRegs - 1, cell[kRegs - 1], flight[kRegs - 1]);
-    for (std::size_t v = kRegs - 1; v-- > 0;) {
-      flight[v + 1] = V::Exchange(v, cell[v], flight[v]);
-    }
-    flight[0] = V::Wrap(leaving, in, out);
-  };
+  // Every step reads a value and writes one. Before the first value is
+  // finished the fillers go out to `dropped`; after the table, the flush
+  // comes in from `flush`. Neither phase is longer than the delay.
+  constexpr std::size_t kMostDelay = 2 * kLanes * kRegs;
+  std::int32_t flush[kMostDelay];
+  for (std::int32_t& value : flush) value = kMax;
+  std::int32_t dropped[kMostDelay];
   std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
   std::size_t step = 0;
   while (step < n + delay) {
     if (step >= horizon) [[unlikely]] {
       horizon = link->Advance(step, step > delay ? step - delay : 0);
     }
-    if (step >= delay && step < n) {
-      // The bulk of the sweep, where a value comes in and one goes out at
-      // each step: nothing to choose, a loop the compiler can keep tight.
-      const std::size_t end = n < horizon ? n : horizon;
-      if constexpr (requires { V::Stream(cell, flight, values, values, 1); }) {
-        V::Stream(cell, flight, values + step, values + step - delay,
-                  end - step);
-      } else {
-        StreamCopies<V>(cell, flight, values + step, values + step - delay,
-                        end - step);
-      }
-      step = end;
-    } else {
-      // Filling and draining: fillers go out, the flush comes in.
-      // Written behind the read position, so the sweep works in place.
-      run(step < n ? values + step : &flush,
-          step >= delay ? values + (step - delay) : &dropped);
-      ++step;
+    std::size_t end = n + delay < horizon ? n + delay : horizon;
+    const std::int32_t* in = flush;
+    if (step < n) {
+      in = values + step;
+      end = end < n ? end : n;
     }
+    // Written behind the read position, so the sweep works in place.
+    std::int32_t* out = dropped;
+    if (step >= delay) {
+      out = values + (step - delay);
+    } else {
+      end = end < delay ? end : delay;
+    }
+    if constexpr (requires { V::Stream(cell, flight, in, out, 1); }) {
+      V::Stream(cell, flight, in, out, end - step);
+    } else {
+      StreamCopies<V>(cell, flight, in, out, end - step);
+    }
+    step = end;
   }
   if (link != nullptr) link->Finish();
 }

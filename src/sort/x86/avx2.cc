@@ -18,7 +18,7 @@
 namespace wb::kernels {
 namespace {
 
-// The bulk of a sweep in assembly: written with intrinsics, GCC and Clang
+// The steps of a sweep in assembly: written with intrinsics, GCC and Clang
 // copy the cells and values about every step, or keep some in memory, and
 // spend more instructions on that than on the exchanges. Here the minimum
 // of register v goes straight into the register of the value entering
@@ -51,8 +51,10 @@ namespace {
   [c0] "+x"(cell[0]), [c1] "+x"(cell[1]), [c2] "+x"(cell[2]),      \
   [f0] "+x"(flight[0]), [f1] "+x"(flight[1]), [f2] "+x"(flight[2])
 #endif
-// Then the wrap, as Wrap below: lane 0 of the leaving value goes out, the
-// rest move down a lane and the next value comes into lane 7.
+// Then the wrap. Lanes move down: lane 0 of the leaving value goes out, and
+// lane 7 takes the next value. AVX2 has no shift across the two 128-bit
+// halves, so a rotation and a blend; the next value is broadcast into the
+// first register, whose value has entered its cells.
 #define WB_AVX2_STREAM(E0, E)                                      \
   __asm__ volatile("1:\n\t"                                        \
                    WB_AVX2_EXCHANGES(E0, E)                        \
@@ -77,22 +79,6 @@ struct Avx2 {
   static Reg Splat(std::int32_t x) { return _mm256_set1_epi32(x); }
   static Reg Load(const std::int32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  }
-  static Reg Exchange(std::size_t v, Reg& cell, Reg x) {
-    const Reg high = _mm256_max_epi32(cell, x);
-    const Reg low = kXorMinimum && v % 3 == 0
-                        ? _mm256_xor_si256(_mm256_xor_si256(cell, x), high)
-                        : _mm256_min_epi32(cell, x);
-    cell = high;
-    return low;
-  }
-  // Lanes move down: lane 0 leaves, and lane 7 takes the next value. AVX2
-  // has no shift across the two 128-bit halves, so a rotation and a blend.
-  static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {
-    _mm_storeu_si32(out, _mm256_castsi256_si128(leaving));
-    const Reg rotated = _mm256_permutevar8x32_epi32(
-        leaving, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0));
-    return _mm256_blend_epi32(rotated, _mm256_set1_epi32(*in), 0x80);
   }
   static void Stream(Reg* cell, Reg* flight, const std::int32_t* in,
                      std::int32_t* out, std::size_t steps) {

@@ -13,7 +13,7 @@
 namespace wb::kernels {
 namespace {
 
-// The bulk of a sweep in assembly: written with intrinsics, GCC and Clang
+// The steps of a sweep in assembly: written with intrinsics, GCC and Clang
 // copy the cells and values about every step. SSE's instructions overwrite
 // their first operand, so each exchange copies its value once, into the
 // register of the value entering the next cell, which that register has
@@ -52,19 +52,9 @@ struct Sse41 {
   static Reg Load(const std::int32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static Reg Exchange(std::size_t, Reg& cell, Reg x) {
-    const Reg low = _mm_min_epi32(x, cell);
-    cell = _mm_max_epi32(cell, x);
-    return low;
-  }
   // Lanes move down: lane 0 leaves straight to memory, and one byte shift
-  // across the two registers takes the next value into lane 3.
-  static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {
-    *out = _mm_cvtsi128_si32(leaving);
-    return _mm_alignr_epi8(_mm_set1_epi32(*in), leaving, 4);
-  }
-  // The same wrap: the next value is loaded into the first register, whose
-  // value has entered its cells, and the shift brings it into lane 3.
+  // across two registers takes the next value into lane 3. It is loaded
+  // into the first register, whose value has entered its cells.
   static void Stream(Reg* cell, Reg* flight, const std::int32_t* in,
                      std::int32_t* out, std::size_t steps) {
     Reg leaving;
