@@ -277,7 +277,7 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
 // The kernels chosen for processors other than this one, from what they
 // and their operating systems answer: one that runs an instruction the
 // processor lacks, or whose registers the system does not save, would stop
-// there. The values are those real processors give.
+// there. The values follow what these processors answer.
 TEST(BubbleKernels, ChoosesByWhatTheProcessorAndSystemReport) {
 #if !defined(__x86_64__) && !defined(__i386__)
   GTEST_SKIP() << "the choice by cpuid is x86's";
@@ -298,7 +298,7 @@ TEST(BubbleKernels, ChoosesByWhatTheProcessorAndSystemReport) {
        {5, 0x0000441d, 0x00000040, 0},
        portable,
        portable},
-      {"Intel Core 2 Duo E8400, no XSAVE",
+      {"Intel Core 2 Duo E8400 (Penryn): SSE4.1, no AVX",
        {13, 0x0008e3fd, 0, 0},
        sse41,
        sse41},
