@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ctime>
 #include <iostream>
 #include <random>
 #include <streambuf>
@@ -12,6 +13,7 @@
 
 #include "bubble.h"
 #include "console.h"
+#include "cpu.h"
 #include "diagnostics.h"
 #include "table.h"
 
@@ -118,11 +120,111 @@ void BM_ToChars(benchmark::State& state) {
 }
 BENCHMARK(BM_ToChars)->Unit(benchmark::kMillisecond);
 
+// The ceiling beside the kernels: how many independent signed 32-bit
+// minima and maxima this processor issues, at each vector width it has.
+// Inline assembly, so that no compiler can fold or reorder them: 24 a loop,
+// from two source registers into twelve destinations that nothing reads.
+// A compare-exchange is a minimum and a maximum per lane, so the figure is
+// given, like the kernels', in compare-exchanges: the most a kernel of that
+// width could reach with nothing else to do. x86-64 Linux only.
+#if defined(__x86_64__) && defined(__linux__)
+#define WB_CEILING 1
+// One instruction into each of the twelve destinations. `src` is the
+// operands before the destination: two registers with AVX, or one in
+// SSE4.1's two-operand form, where each destination then also feeds its
+// next write: twelve chains of one-cycle operations, still more than the
+// processor can issue at once.
+// clang-format off
+#define WB_TWELVE(op, src, r)                                               \
+  op src r "0\n\t" op src r "1\n\t" op src r "2\n\t" op src r "3\n\t"       \
+  op src r "4\n\t" op src r "5\n\t" op src r "6\n\t" op src r "7\n\t"       \
+  op src r "8\n\t" op src r "9\n\t" op src r "10\n\t" op src r "11\n\t"
+#define WB_CEILING_LOOP(min, max, src, r)                                   \
+  __asm__ volatile("1:\n\t" WB_TWELVE(min, src, r) WB_TWELVE(max, src, r)   \
+                   "dec %0\n\tjnz 1b"                                       \
+                   : "+r"(rounds)                                           \
+                   :                                                        \
+                   : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5",        \
+                     "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "cc")
+// clang-format on
+
+void MinMaxRounds(int bits, std::uint64_t rounds) {
+  if (bits == 128) {
+    WB_CEILING_LOOP("pminsd ", "pmaxsd ", "%%xmm15, ", "%%xmm");
+  } else if (bits == 256) {
+    WB_CEILING_LOOP("vpminsd ", "vpmaxsd ", "%%ymm14, %%ymm15, ", "%%ymm");
+    __asm__ volatile("vzeroupper");
+  } else {
+    WB_CEILING_LOOP("vpminsd ", "vpmaxsd ", "%%zmm14, %%zmm15, ", "%%zmm");
+    __asm__ volatile("vzeroupper");
+  }
+}
+
+bool HasWidth(int bits) {
+  const cpu::Features& has = cpu::ThisProcessor();
+  return bits == 128 ? has.sse41 : bits == 256 ? has.avx2 : has.avx512;
+}
+
+// The processor time this thread has had, in ns: unlike the time on the
+// clock, it leaves out the time other programs had the CPU.
+double ThreadNanos() {
+  timespec now;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 +
+         static_cast<double>(now.tv_nsec);
+}
+
+// Compare-exchanges per ns at the ceiling, over about 10 ms.
+double CeilingRate(int bits) {
+  const std::uint64_t rounds = 3'000'000 * 128 / static_cast<unsigned>(bits);
+  const double start = ThreadNanos();
+  MinMaxRounds(bits, rounds);
+  // 12 minima and 12 maxima a round: 12 compare-exchanges per lane.
+  return 12.0 * (bits / 32) * static_cast<double>(rounds) /
+         (ThreadNanos() - start);
+}
+
+void BM_Ceiling(benchmark::State& state) {
+  const auto bits = static_cast<int>(state.range(0));
+  if (!HasWidth(bits)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  constexpr std::uint64_t kRounds = 1'000'000;
+  for (auto _ : state) MinMaxRounds(bits, kRounds);
+  state.counters["compare_exchanges"] =
+      benchmark::Counter(12.0 * (bits / 32) * static_cast<double>(kRounds),
+                         benchmark::Counter::kIsIterationInvariantRate,
+                         benchmark::Counter::OneK::kIs1000);
+}
+BENCHMARK(BM_Ceiling)
+    ->ArgName("bits")
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(512)
+    ->Unit(benchmark::kMillisecond);
+
+// The vector width of a kernel's instructions, for its ceiling; 0 for none
+// measured.
+int KernelBits(std::string_view kernel) {
+  if (kernel.starts_with("avx512")) return 512;
+  if (kernel.starts_with("avx2")) return 256;
+  if (kernel == "sse41" || kernel == "portable") return 128;
+  return 0;
+}
+#endif
+
 // Compare-exchanges per nanosecond of each kernel, shown as G/s, over a
 // whole sort of n random values: n passes of n - 1 comparisons each. Later
 // passes run faster than early ones in the plain sort, whose branches grow
 // predictable as the table gets ordered, so nothing less than the whole sort
 // gives a fair figure. The second argument is the thread count.
+//
+// On one thread, the kernel's ceiling is measured too, just before and just
+// after the sorts, and `of_ceiling` is the kernel's rate as a share of it,
+// both in this thread's processor time: the machines here are shared and
+// their speed drifts, so a ratio is only worth something when both sides
+// are measured together.
 void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Threading threading;
@@ -131,20 +233,42 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
   std::vector<std::int32_t> start(n);
   for (auto& v : start) v = static_cast<std::int32_t>(random());
   std::vector<std::int32_t> values;
+#if defined(WB_CEILING)
+  const int bits = threading.threads == 1 ? KernelBits(kernel) : 0;
+  const double ceiling_before = bits != 0 ? CeilingRate(bits) : 0;
+  double sorting = 0;  // ns of this thread's processor time
+#endif
   for (auto _ : state) {
     state.PauseTiming();
     values = start;
     state.ResumeTiming();
+#if defined(WB_CEILING)
+    const double begin = bits != 0 ? ThreadNanos() : 0;
+#endif
     RunBubblePasses(kernel, values.data(), n, n, nullptr, threading);
     benchmark::ClobberMemory();
+#if defined(WB_CEILING)
+    if (bits != 0) sorting += ThreadNanos() - begin;
+#endif
   }
   if (!std::is_sorted(values.begin(), values.end())) {
     state.SkipWithError("not sorted");
   }
-  state.counters["compare_exchanges"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(n - 1),
-                         benchmark::Counter::kIsIterationInvariantRate,
-                         benchmark::Counter::OneK::kIs1000);
+  const double exchanges = static_cast<double>(n) * static_cast<double>(n - 1);
+  state.counters["compare_exchanges"] = benchmark::Counter(
+      exchanges, benchmark::Counter::kIsIterationInvariantRate,
+      benchmark::Counter::OneK::kIs1000);
+#if defined(WB_CEILING)
+  if (bits != 0) {
+    const double ceiling = (ceiling_before + CeilingRate(bits)) / 2;
+    const double rate =
+        exchanges * static_cast<double>(state.iterations()) / sorting;
+    // Compare-exchanges per ns of processor time, and the share.
+    state.counters["ceiling"] = ceiling;
+    state.counters["per_cpu_ns"] = rate;
+    state.counters["of_ceiling"] = rate / ceiling;
+  }
+#endif
 }
 
 // Every kernel on one thread and on all this process may use; the fastest

@@ -68,15 +68,13 @@ void SweepPlain(std::int32_t* values, std::size_t n, std::size_t passes,
 
 namespace {
 
-bool Always() { return true; }
-
 struct Kernel {
   std::string_view name;
   // Kernels of one instruction set are variants of each other: the fastest
   // of them is found by trial.
   std::string_view instructions;
-  bool (*supported)();
-  std::size_t width;  // passes in one sweep
+  bool cpu::Features::*needs;  // nullptr: any processor
+  std::size_t width;           // passes in one sweep
   kernels::Sweep sweep;
 };
 
@@ -86,29 +84,57 @@ struct Kernel {
 // WB_KERNEL_<NAME> for each.
 constexpr Kernel kKernels[] = {
 #if defined(WB_KERNEL_AVX512)
-    {"avx512", "avx512", cpu::HasAvx512, kernels::kAvx512Width,
+    {"avx512", "avx512", &cpu::Features::avx512, kernels::kAvx512Width,
      kernels::SweepAvx512},
-    {"avx512-ternlog", "avx512", cpu::HasAvx512, kernels::kAvx512Width,
+    {"avx512-ternlog", "avx512", &cpu::Features::avx512, kernels::kAvx512Width,
      kernels::SweepAvx512Ternary},
 #endif
 #if defined(WB_KERNEL_AVX2)
-    {"avx2", "avx2", cpu::HasAvx2, kernels::kAvx2Width, kernels::SweepAvx2},
+    {"avx2", "avx2", &cpu::Features::avx2, kernels::kAvx2Width,
+     kernels::SweepAvx2},
+    {"avx2-xor", "avx2", &cpu::Features::avx2, kernels::kAvx2Width,
+     kernels::SweepAvx2Xor},
 #endif
 #if defined(WB_KERNEL_SSE41)
-    {"sse41", "sse41", cpu::HasSse41, kernels::kSse41Width,
+    {"sse41", "sse41", &cpu::Features::sse41, kernels::kSse41Width,
      kernels::SweepSse41},
 #endif
 #if defined(WB_KERNEL_NEON)
-    {"neon", "neon", Always, kernels::kNeonWidth, kernels::SweepNeon},
+    {"neon", "neon", nullptr, kernels::kNeonWidth, kernels::SweepNeon},
 #endif
-    {"portable", "portable", Always, kernels::kPortableWidth,
+    {"portable", "portable", nullptr, kernels::kPortableWidth,
      kernels::SweepPortable},
-    {"plain", "plain", Always, 1, kernels::SweepPlain},
+    {"plain", "plain", nullptr, 1, kernels::SweepPlain},
 };
+
+bool Runs(const Kernel& kernel, const cpu::Features& features) {
+  return kernel.needs == nullptr || features.*kernel.needs;
+}
+
+// The variants of the widest instruction set a processor with these
+// features has.
+std::vector<const Kernel*> Entrants(const cpu::Features& features) {
+  const Kernel* first = nullptr;
+  for (const Kernel& kernel : kKernels) {
+    if (Runs(kernel, features)) {
+      first = &kernel;
+      break;
+    }
+  }
+  std::vector<const Kernel*> variants;
+  for (const Kernel& kernel : kKernels) {
+    if (kernel.instructions == first->instructions) {
+      variants.push_back(&kernel);
+    }
+  }
+  return variants;
+}
 
 const Kernel* Find(std::string_view name) {
   for (const Kernel& kernel : kKernels) {
-    if (kernel.name == name) return kernel.supported() ? &kernel : nullptr;
+    if (kernel.name == name) {
+      return Runs(kernel, cpu::ThisProcessor()) ? &kernel : nullptr;
+    }
   }
   return nullptr;
 }
@@ -159,12 +185,24 @@ std::vector<BubbleKernel> BuiltBubbleKernels() {
   return built;
 }
 
-std::vector<BubbleKernel> BubbleKernels() {
+std::vector<BubbleKernel> BubbleKernelsFor(const cpu::Features& features) {
   std::vector<BubbleKernel> usable;
   for (const Kernel& kernel : kKernels) {
-    if (kernel.supported()) usable.push_back({kernel.name, kernel.width});
+    if (Runs(kernel, features)) usable.push_back({kernel.name, kernel.width});
   }
   return usable;
+}
+
+std::vector<BubbleKernel> BubbleKernels() {
+  return BubbleKernelsFor(cpu::ThisProcessor());
+}
+
+std::vector<BubbleKernel> RacedBubbleKernels(const cpu::Features& features) {
+  std::vector<BubbleKernel> raced;
+  for (const Kernel* kernel : Entrants(features)) {
+    raced.push_back({kernel->name, kernel->width});
+  }
+  return raced;
 }
 
 // Variants for one instruction set stand together in kKernels; which is the
@@ -173,20 +211,8 @@ std::vector<BubbleKernel> BubbleKernels() {
 // interleaved so that a passing disturbance hurts one round only: about a
 // tenth of a millisecond, once.
 const Kernel& Race() {
-  const Kernel* first = nullptr;
-  for (const Kernel& kernel : kKernels) {
-    if (kernel.supported()) {
-      first = &kernel;
-      break;
-    }
-  }
-  std::vector<const Kernel*> variants;
-  for (const Kernel& kernel : kKernels) {
-    if (kernel.instructions == first->instructions) {
-      variants.push_back(&kernel);
-    }
-  }
-  if (variants.size() == 1) return *first;
+  const std::vector<const Kernel*> variants = Entrants(cpu::ThisProcessor());
+  if (variants.size() == 1) return *variants.front();
   std::vector<std::int32_t> table(4096);
   std::vector<std::chrono::steady_clock::duration> best(
       variants.size(), std::chrono::steady_clock::duration::max());
@@ -244,12 +270,15 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
   std::vector<std::thread> helpers;
   helpers.reserve(wanted - 1);
   for (std::size_t i = 1; i < wanted; ++i) {
+    // Numbered by the threads started, so that a refused one leaves no gap
+    // in the round: the shortage may pass, and a later one be given.
+    const std::size_t first = helpers.size() + 1;
     try {
       helpers.push_back(threading.start
-                            ? threading.start([&help, i] { help(i); })
-                            : std::thread(help, i));
+                            ? threading.start([&help, first] { help(first); })
+                            : std::thread(help, first));
     } catch (const std::system_error&) {
-      break;  // on with the threads there are
+      // On with the threads there are.
     }
   }
   const std::size_t threads = 1 + helpers.size();

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "cpu.h"
+
 namespace wb {
 
 struct BubbleKernel {
@@ -28,6 +30,15 @@ std::vector<BubbleKernel> BuiltBubbleKernels();
 
 // Of those, the ones this processor can run, in the same order.
 std::vector<BubbleKernel> BubbleKernels();
+
+// Of the kernels built, those a processor with these features can run, in
+// the same order: BubbleKernels() for this processor. Apart, so that the
+// choice can be tried for other processors than this one.
+std::vector<BubbleKernel> BubbleKernelsFor(const cpu::Features& features);
+
+// The kernels FastestBubbleKernel() races on such a processor: the variants
+// of the widest instruction set it has.
+std::vector<BubbleKernel> RacedBubbleKernels(const cpu::Features& features);
 
 // Called now and then during a long run with the passes done and the passes
 // asked for.

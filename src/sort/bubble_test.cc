@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -176,6 +177,47 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
   }
 }
 
+// More threads than CPUs, and one of them refused by the system while the
+// next would be given: the sweeps still go round the threads that run, each
+// exactly once and after the one before it, so the passes equal the plain
+// ones. Fewer passes than values, so that a sweep run twice shows; a sweep
+// left out keeps the one after it waiting, which the test's time limit
+// catches.
+TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
+  const BubbleKernel kernel = GetParam();
+  const std::size_t threads = std::thread::hardware_concurrency() + 3;
+  const std::size_t passes = (threads + 2) * kernel.width + 3;
+  const std::size_t n = 2 * passes + 1000;
+  std::mt19937 random(13);
+  const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
+  Guarded expected(values);
+  ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
+  for (std::size_t refused : {std::size_t{0}, std::size_t{1}, threads - 2}) {
+    SCOPED_TRACE(testing::Message()
+                 << kernel.name << ": " << threads << " threads, start "
+                 << refused << " refused");
+    std::size_t asked = 0;
+    Threading threading;
+    threading.threads = threads;
+    threading.chunk = 64;
+    threading.start = [&](std::function<void()> body) {
+      if (asked++ == refused) {
+        throw std::system_error(
+            std::make_error_code(std::errc::resource_unavailable_try_again));
+      }
+      return std::thread(std::move(body));
+    };
+    Guarded got(values);
+    std::size_t last = 0;
+    ASSERT_TRUE(RunBubblePasses(
+        kernel.name, got.data(), n, passes,
+        [&](std::size_t done, std::size_t) { last = done; }, threading));
+    EXPECT_EQ(got.values(), expected.values());
+    EXPECT_TRUE(got.guards_intact());
+    EXPECT_EQ(last, passes);
+  }
+}
+
 TEST_P(KernelTest, FullSortEqualsAReferenceSort) {
   const BubbleKernel kernel = GetParam();
   std::mt19937 random(11);
@@ -230,6 +272,92 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
       [](const BubbleKernel& k) { return k.name == FastestBubbleKernel(); });
   ASSERT_NE(fastest, kernels.end());
   EXPECT_EQ(fastest->width, kernels.front().width);
+}
+
+// The kernels chosen for processors other than this one, from what they
+// and their operating systems answer: one that runs an instruction the
+// processor lacks, or whose registers the system does not save, would stop
+// there. The values follow what these processors answer.
+TEST(BubbleKernels, ChoosesByWhatTheProcessorAndSystemReport) {
+#if !defined(__x86_64__) && !defined(__i386__)
+  GTEST_SKIP() << "the choice by cpuid is x86's";
+#else
+  struct Processor {
+    const char* name;
+    cpu::Report report;
+    std::vector<std::string_view> raced;     // by a 64-bit build
+    std::vector<std::string_view> raced_32;  // by a 32-bit one: no AVX-512
+  };
+  const std::vector<std::string_view> avx512 = {"avx512", "avx512-ternlog"};
+  const std::vector<std::string_view> avx2 = {"avx2", "avx2-xor"};
+  const std::vector<std::string_view> sse41 = {"sse41"};
+  const std::vector<std::string_view> portable = {"portable"};
+  const Processor processors[] = {
+      // Its highest leaf is 5, and it answers leaf 7 with leaf 5's values.
+      {"Intel Pentium 4 (Prescott)",
+       {5, 0x0000441d, 0x00000040, 0},
+       portable,
+       portable},
+      {"Intel Core 2 Duo E8400 (Penryn): SSE4.1, no AVX",
+       {13, 0x0008e3fd, 0, 0},
+       sse41,
+       sse41},
+      {"Intel Core i7-2600 (Sandy Bridge): AVX, no AVX2",
+       {13, 0x1fbae3ff, 0, 0x7},
+       sse41,
+       sse41},
+      {"Intel Core i7-4770 under a system without XSAVE",
+       {13, 0x77fafbbf, 0x000027ab, 0},
+       sse41,
+       sse41},
+      {"Intel Core i7-4770 under a system saving no AVX state",
+       {13, 0x7ffafbbf, 0x000027ab, 0x3},
+       sse41,
+       sse41},
+      {"AMD Ryzen 9 5950X (Zen 3)",
+       {16, 0x7ed8320b, 0x219c97a9, 0x207},
+       avx2,
+       avx2},
+      {"Intel Core i7-12700K (Alder Lake)",
+       {32, 0x7ffafbff, 0x239ca7eb, 0x207},
+       avx2,
+       avx2},
+      {"Intel Xeon (Sapphire Rapids) under a system saving no AVX-512 state",
+       {32, 0x7ffefbff, 0xf3bfbffb, 0x7},
+       avx2,
+       avx2},
+      {"Intel Xeon (Sapphire Rapids)",
+       {32, 0x7ffefbff, 0xf3bfbffb, 0x602e7},
+       avx512,
+       avx2},
+      {"AMD EPYC (Zen 4)", {16, 0x7ef8320b, 0xf1bf97a9, 0x2e7}, avx512, avx2},
+  };
+  const std::vector<BubbleKernel> built = BuiltBubbleKernels();
+  for (const Processor& processor : processors) {
+    SCOPED_TRACE(processor.name);
+    const cpu::Features features = cpu::FeaturesOf(processor.report);
+    std::vector<std::string_view> raced;
+    for (const BubbleKernel& kernel : RacedBubbleKernels(features)) {
+      raced.push_back(kernel.name);
+    }
+#if defined(__x86_64__)
+    EXPECT_EQ(raced, processor.raced);
+#else
+    EXPECT_EQ(raced, processor.raced_32);
+#endif
+    // It may run the raced kernels and every narrower one built, no other.
+    std::vector<std::string_view> usable, narrower;
+    for (const BubbleKernel& kernel : BubbleKernelsFor(features)) {
+      usable.push_back(kernel.name);
+    }
+    for (const BubbleKernel& kernel : built) {
+      if (!narrower.empty() || (!raced.empty() && kernel.name == raced[0])) {
+        narrower.push_back(kernel.name);
+      }
+    }
+    EXPECT_EQ(usable, narrower);
+  }
+#endif
 }
 
 TEST(BubbleKernels, RefusesAKernelItCannotRun) {

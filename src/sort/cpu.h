@@ -2,13 +2,35 @@
 #ifndef WB_SORT_CPU_H_
 #define WB_SORT_CPU_H_
 
+#include <cstdint>
+
 namespace wb::cpu {
 
-// Each needs both the instructions (cpuid) and the operating system's
-// saving of the wide registers on a task switch (xgetbv).
-bool HasSse41();  // and SSSE3, which every such processor has
-bool HasAvx2();
-bool HasAvx512();
+// What an x86 processor and its operating system answer, as far as the
+// kernels need it.
+struct Report {
+  std::uint32_t highest_leaf = 0;  // cpuid leaf 0's eax
+  std::uint32_t leaf1_ecx = 0;
+  // Leaf 7, subleaf 0, as the processor answers it: one whose highest leaf
+  // is below 7 answers with another leaf's values.
+  std::uint32_t leaf7_ebx = 0;
+  // The register states the operating system saves on a task switch
+  // (xgetbv 0); only to be read where leaf 1 says OSXSAVE.
+  std::uint64_t xcr0 = 0;
+};
+
+// Each needs both the instructions and the operating system's saving of
+// the registers they use.
+struct Features {
+  bool sse41 = false;  // and SSSE3, which every such processor has
+  bool avx2 = false;
+  bool avx512 = false;  // AVX-512F
+};
+
+Features FeaturesOf(const Report& report);
+
+// This processor's, asked once. None on other processors than x86.
+const Features& ThisProcessor();
 
 }  // namespace wb::cpu
 

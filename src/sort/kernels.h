@@ -82,6 +82,8 @@ void SweepAvx512Ternary(std::int32_t* values, std::size_t n, std::size_t passes,
 inline constexpr std::size_t kAvx2Width = 8 * kX86CellRegisters;
 void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
                const SweepLink* link);
+void SweepAvx2Xor(std::int32_t* values, std::size_t n, std::size_t passes,
+                  const SweepLink* link);
 inline constexpr std::size_t kSse41Width = 4 * kX86CellRegisters;
 void SweepSse41(std::int32_t* values, std::size_t n, std::size_t passes,
                 const SweepLink* link);

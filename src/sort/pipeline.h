@@ -29,9 +29,8 @@
 //    INT32_MAX values are fed in to push the rest out. Both are neutral: a
 //    pass leaves a leading minimum and a trailing maximum where they are.
 // 6. Beside other sweeps, a sweep asks its link before it reads a value the
-//    sweep before may not have written yet. The check is one compare in the
-//    step loop, taken once a chunk: a loop over chunks around the step loop
-//    would make the compiler keep the cells in memory.
+//    sweep before may not have written yet, once a chunk. Between, the steps
+//    run in a loop of their own on the cells and values in registers.
 #ifndef WB_SORT_PIPELINE_H_
 #define WB_SORT_PIPELINE_H_
 
@@ -43,6 +42,34 @@
 namespace wb {
 namespace {
 
+// Steps of a sweep, as V::Stream would run them, on copies of the cells and
+// values that nothing else can reach: compilers keep those in registers,
+// where they keep the sweep's own arrays in memory.
+template <class V>
+void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
+                  const std::int32_t* in, std::int32_t* out,
+                  std::size_t steps) {
+  using Reg = typename V::Reg;
+  constexpr std::size_t kRegs = V::kRegs;
+  Reg c[kRegs];
+  Reg f[kRegs];
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    c[v] = cell[v];
+    f[v] = flight[v];
+  }
+  for (std::size_t i = 0; i < steps; ++i) {
+    const Reg leaving = V::Exchange(kRegs - 1, c[kRegs - 1], f[kRegs - 1]);
+    for (std::size_t v = kRegs - 1; v-- > 0;) {
+      f[v + 1] = V::Exchange(v, c[v], f[v]);
+    }
+    f[0] = V::Wrap(leaving, in + i, out + i);
+  }
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    cell[v] = c[v];
+    flight[v] = f[v];
+  }
+}
+
 // V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
 // Splat, Load, Exchange (the cells of register v take the lane-wise maximum
 // and hand on the minimum) and Wrap (stores the value that leaves the chain
@@ -50,6 +77,12 @@ namespace {
 // the lane left free). Which way the lanes move is the kernel's choice: idle
 // cells pass values on unchanged, so it does not matter where in the chain
 // they stand.
+//
+// A sweep runs in stretches of steps, each reading from in[0] and writing
+// from out[0] on. V may supply Stream(cell, flight, in, out, steps), which
+// runs one: where compilers cannot keep the cells and values in registers
+// without copying them about every step, a kernel writes that loop itself.
+// Then it needs no Exchange or Wrap.
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
@@ -75,21 +108,38 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
   // Ahead of the first value come one filler for each value in flight and
   // one more for each working cell.
   const std::size_t delay = kLanes * kRegs + passes;
-  const std::int32_t flush = kMax;
-  std::int32_t dropped;
+  // Every step reads a value and writes one. Before the first value is
+  // finished the fillers go out to `dropped`; after the table, the flush
+  // comes in from `flush`. Neither phase is longer than the delay.
+  constexpr std::size_t kMostDelay = 2 * kLanes * kRegs;
+  std::int32_t flush[kMostDelay];
+  for (std::int32_t& value : flush) value = kMax;
+  std::int32_t dropped[kMostDelay];
   std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
-  for (std::size_t step = 0; step < n + delay; ++step) {
+  std::size_t step = 0;
+  while (step < n + delay) {
     if (step >= horizon) [[unlikely]] {
       horizon = link->Advance(step, step > delay ? step - delay : 0);
     }
-    const Reg leaving =
-        V::Exchange(kRegs - 1, cell[kRegs - 1], flight[kRegs - 1]);
-    for (std::size_t v = kRegs - 1; v-- > 0;) {
-      flight[v + 1] = V::Exchange(v, cell[v], flight[v]);
+    std::size_t end = n + delay < horizon ? n + delay : horizon;
+    const std::int32_t* in = flush;
+    if (step < n) {
+      in = values + step;
+      end = end < n ? end : n;
     }
     // Written behind the read position, so the sweep works in place.
-    flight[0] = V::Wrap(leaving, step < n ? values + step : &flush,
-                        step >= delay ? values + (step - delay) : &dropped);
+    std::int32_t* out = dropped;
+    if (step >= delay) {
+      out = values + (step - delay);
+    } else {
+      end = end < delay ? end : delay;
+    }
+    if constexpr (requires { V::Stream(cell, flight, in, out, 1); }) {
+      V::Stream(cell, flight, in, out, end - step);
+    } else {
+      StreamCopies<V>(cell, flight, in, out, end - step);
+    }
+    step = end;
   }
   if (link != nullptr) link->Finish();
 }

@@ -16,13 +16,21 @@ struct Portable {
   static constexpr std::size_t kRegs = kPortableWidth / kLanes;
   static Reg Splat(std::int32_t x) { return Reg{x, x, x, x}; }
   static Reg Load(const std::int32_t* p) { return Reg{p[0], p[1], p[2], p[3]}; }
-  // A compare and selects, which any vector unit has; the maximum is what
-  // the minimum leaves of cell ^ x.
   static Reg Exchange(std::size_t, Reg& cell, Reg x) {
-    const Reg less = x < cell;  // all ones where x is the smaller
-    const Reg low = (x & less) | (cell & ~less);
-    cell = cell ^ x ^ low;
+#if defined(__SSE4_1__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+    // Built for a vector unit with a minimum and a maximum: one
+    // instruction each.
+    const Reg low = x < cell ? x : cell;
+    cell = x < cell ? cell : x;
     return low;
+#else
+    // A compare and bitwise operations, which any vector unit has: where x
+    // is the smaller, the two swap.
+    const Reg swap = (cell ^ x) & (x < cell);
+    const Reg low = cell ^ swap;
+    cell = x ^ swap;
+    return low;
+#endif
   }
   // Lanes move down: lane 0 leaves, and the next value comes into lane 3.
   static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {

@@ -1,8 +1,16 @@
-// The pipeline with AVX2: 8 lanes in each of 6 registers, 48 passes a sweep.
-// Six cells and six values in flight fill 12 of the 16 registers; the
-// rotation's index and the work registers take the rest.
-// This file alone is compiled with -mavx2.
+// The pipeline with AVX2: 8 lanes in each of 6 registers, 48 passes a sweep;
+// 3 registers and 24 passes in 32-bit mode. The cells and the values in
+// flight fill 12 of the 16 registers (6 of the 8), the rotation's index and
+// the value leaving the chain two more. This file alone is compiled with
+// -mavx2.
+//
+// Two ways to take a cell's minimum, each faster on some processors: where
+// min and max issue on two ports of three (Intel's cores), taking a third of
+// the minima as cell ^ x ^ maximum moves work to the third; where they issue
+// on four (AMD's Zen), the plain minimum is fewer instructions.
 #include <immintrin.h>
+
+#include <cstdint>
 
 #include "kernels.h"
 #include "pipeline.h"
@@ -10,6 +18,60 @@
 namespace wb::kernels {
 namespace {
 
+// The steps of a sweep in assembly: written with intrinsics, GCC and Clang
+// copy the cells and values about every step, or keep some in memory, and
+// spend more instructions on that than on the exchanges. Here the minimum
+// of register v goes straight into the register of the value entering
+// v + 1, which that register has just taken in: no copy at all.
+//
+// One exchange: x is the value entering cell c, `to` gets the minimum.
+// clang-format off
+#define WB_AVX2_MIN(c, x, to)                   \
+  "vpminsd %[" x "], %[" c "], %[" to "]\n\t"   \
+  "vpmaxsd %[" x "], %[" c "], %[" c "]\n\t"
+#define WB_AVX2_XOR(c, x, to)                   \
+  "vpxor %[" x "], %[" c "], %[" to "]\n\t"     \
+  "vpmaxsd %[" x "], %[" c "], %[" c "]\n\t"    \
+  "vpxor %[" c "], %[" to "], %[" to "]\n\t"
+// The registers from the last down to the first; E0 for those whose number
+// is a multiple of three.
+#if defined(__x86_64__)
+#define WB_AVX2_EXCHANGES(E0, E)                                   \
+  E("c5", "f5", "lv") E("c4", "f4", "f5") E0("c3", "f3", "f4")     \
+  E("c2", "f2", "f3") E("c1", "f1", "f2") E0("c0", "f0", "f1")
+#define WB_AVX2_OPERANDS                                           \
+  [c0] "+x"(cell[0]), [c1] "+x"(cell[1]), [c2] "+x"(cell[2]),      \
+  [c3] "+x"(cell[3]), [c4] "+x"(cell[4]), [c5] "+x"(cell[5]),      \
+  [f0] "+x"(flight[0]), [f1] "+x"(flight[1]), [f2] "+x"(flight[2]), \
+  [f3] "+x"(flight[3]), [f4] "+x"(flight[4]), [f5] "+x"(flight[5])
+#else
+#define WB_AVX2_EXCHANGES(E0, E)                                   \
+  E("c2", "f2", "lv") E("c1", "f1", "f2") E0("c0", "f0", "f1")
+#define WB_AVX2_OPERANDS                                           \
+  [c0] "+x"(cell[0]), [c1] "+x"(cell[1]), [c2] "+x"(cell[2]),      \
+  [f0] "+x"(flight[0]), [f1] "+x"(flight[1]), [f2] "+x"(flight[2])
+#endif
+// Then the wrap. Lanes move down: lane 0 of the leaving value goes out, and
+// lane 7 takes the next value. AVX2 has no shift across the two 128-bit
+// halves, so a rotation and a blend; the next value is broadcast into the
+// first register, whose value has entered its cells.
+#define WB_AVX2_STREAM(E0, E)                                      \
+  __asm__ volatile("1:\n\t"                                        \
+                   WB_AVX2_EXCHANGES(E0, E)                        \
+                   "vmovd %x[lv], (%[out],%[i],4)\n\t"             \
+                   "vpbroadcastd (%[in],%[i],4), %[f0]\n\t"        \
+                   "vpermd %[lv], %[turn], %[lv]\n\t"              \
+                   "vpblendd $0x80, %[f0], %[lv], %[f0]\n\t"       \
+                   "add $1, %[i]\n\t"                              \
+                   "jnz 1b"                                        \
+                   : WB_AVX2_OPERANDS, [lv] "=&x"(leaving),        \
+                     [i] "+r"(i)                                   \
+                   : [turn] "x"(turn), [in] "r"(in + steps),       \
+                     [out] "r"(out + steps)                        \
+                   : "cc", "memory")
+// clang-format on
+
+template <bool kXorMinimum>
 struct Avx2 {
   using Reg = __m256i;
   static constexpr std::size_t kLanes = 8;
@@ -18,25 +80,17 @@ struct Avx2 {
   static Reg Load(const std::int32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  // Min and max share two execution ports, exclusive or has three: for a
-  // third of the registers the minimum is cell ^ x ^ maximum instead, which
-  // spreads the work over all three.
-  static Reg Exchange(std::size_t v, Reg& cell, Reg x) {
-    const Reg high = _mm256_max_epi32(cell, x);
-    const Reg low = v % 3 == 0
-                        ? _mm256_xor_si256(_mm256_xor_si256(cell, x), high)
-                        : _mm256_min_epi32(cell, x);
-    cell = high;
-    return low;
-  }
-  // Lanes move up: lane 7 leaves through lane 0, where the next value
-  // comes in. AVX2 has no shift across the two 128-bit halves, so a
-  // rotation and a blend.
-  static Reg Wrap(Reg leaving, const std::int32_t* in, std::int32_t* out) {
-    const Reg rotated = _mm256_permutevar8x32_epi32(
-        leaving, _mm256_setr_epi32(7, 0, 1, 2, 3, 4, 5, 6));
-    _mm_storeu_si32(out, _mm256_castsi256_si128(rotated));
-    return _mm256_blend_epi32(rotated, _mm256_set1_epi32(*in), 1);
+  static void Stream(Reg* cell, Reg* flight, const std::int32_t* in,
+                     std::int32_t* out, std::size_t steps) {
+    const Reg turn = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 0);
+    Reg leaving;
+    if (steps == 0) return;  // the loop runs at least once
+    auto i = -static_cast<std::intptr_t>(steps);
+    if constexpr (kXorMinimum) {
+      WB_AVX2_STREAM(WB_AVX2_XOR, WB_AVX2_MIN);
+    } else {
+      WB_AVX2_STREAM(WB_AVX2_MIN, WB_AVX2_MIN);
+    }
   }
 };
 
@@ -44,7 +98,12 @@ struct Avx2 {
 
 void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
                const SweepLink* link) {
-  PipelinedSweep<Avx2>(values, n, passes, link);
+  PipelinedSweep<Avx2<false>>(values, n, passes, link);
+}
+
+void SweepAvx2Xor(std::int32_t* values, std::size_t n, std::size_t passes,
+                  const SweepLink* link) {
+  PipelinedSweep<Avx2<true>>(values, n, passes, link);
 }
 
 }  // namespace wb::kernels
