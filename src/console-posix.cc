@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "console.h"
 #include "streams.h"
@@ -17,11 +19,11 @@ namespace wb {
 namespace {
 
 // What the signal handlers need: the terminal's modes while the pause
-// waits, and the size of a line on standard error to blank out.
+// waits, and whether a status line stands on standard error.
 termios saved_mode;
 termios key_mode;
 volatile sig_atomic_t pausing = 0;
-volatile sig_atomic_t erasable = 0;
+volatile sig_atomic_t status_line = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 struct sigaction previous_ending[std::size(kEndingSignals)];
@@ -29,21 +31,24 @@ bool ending_installed = false;
 struct sigaction previous_stop;
 struct sigaction previous_continue;
 
+// Erases the cursor's row, then from its second column to the end of the
+// screen: the rows below are the line's own when the terminal rewrapped it.
+// (From the first column of the top row, tmux would take it for clearing the
+// screen and keep a copy in its history.) Ends at the row's start.
+constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
+
 // Async-signal-safe: write() alone.
-void BlankLine(std::size_t size) {
-  static const char kSpaces[] = "                                ";
-  constexpr std::size_t kChunk = sizeof kSpaces - 1;
-  if (write(STDERR_FILENO, "\r", 1) < 0) return;
-  for (std::size_t left = size; left > 0;) {
-    const std::size_t now = left < kChunk ? left : kChunk;
-    if (write(STDERR_FILENO, kSpaces, now) < 0) return;
-    left -= now;
+void WriteError(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
   }
-  if (write(STDERR_FILENO, "\r", 1) < 0) return;
 }
 
 void OnEndingSignal(int sig) {
-  if (erasable > 0) BlankLine(static_cast<std::size_t>(erasable));
+  if (status_line) WriteError(kEraseLine);
   if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
@@ -196,13 +201,18 @@ std::size_t StderrColumns() {
   return size.ws_col;
 }
 
-void SetErasableLine(std::size_t size) {
-  // Whole lines only, and within what the signal handler reads at once.
-  erasable = static_cast<sig_atomic_t>(size < 4096 ? size : 4096);
-  if (size > 0) {
+void DrawStatusLine(std::string_view text) {
+  // Erasable before it shows: a signal may come as soon as it does.
+  if (!text.empty()) {
+    status_line = 1;
     InstallEnding();
-  } else if (!pausing) {
-    RestoreEnding();
+  }
+  std::string line(kEraseLine);
+  if (!text.empty()) line.append(text).push_back('\r');
+  WriteError(line);
+  if (text.empty()) {
+    status_line = 0;
+    if (!pausing) RestoreEnding();
   }
 }
 

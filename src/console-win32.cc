@@ -6,7 +6,10 @@
 #include <stdio.h>
 
 #include <atomic>
+#include <cstdio>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "console.h"
 #include "streams.h"
@@ -14,22 +17,31 @@
 namespace wb {
 namespace {
 
-std::atomic<std::size_t> erasable{0};
+std::atomic<bool> status_line{false};
 bool handler_installed = false;
 
+// Erases from the start of the cursor's row to the end of the screen
+// buffer, which holds the status line however the console rewrapped it,
+// and leaves the cursor at that start. False if standard error is no
+// console.
+bool EraseStatusLine() {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(err, &info)) return false;
+  const COORD start{0, info.dwCursorPosition.Y};
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) *
+                      static_cast<DWORD>(info.dwSize.Y - start.Y);
+  DWORD done = 0;
+  FillConsoleOutputCharacterA(err, ' ', cells, start, &done);
+  FillConsoleOutputAttribute(err, info.wAttributes, cells, start, &done);
+  SetConsoleCursorPosition(err, start);
+  return true;
+}
+
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
-// console ends the program: blanks the progress line first.
+// console ends the program: erases the status line first.
 BOOL WINAPI OnConsoleEvent(DWORD) {
-  const std::size_t size = erasable.load();
-  if (size > 0) {
-    char blank[4096 + 2];
-    blank[0] = '\r';
-    for (std::size_t i = 1; i <= size; ++i) blank[i] = ' ';
-    blank[size + 1] = '\r';
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), blank,
-              static_cast<DWORD>(size + 2), &written, nullptr);
-  }
+  if (status_line.load()) EraseStatusLine();
   return FALSE;  // and on to the default handler, which ends the program
 }
 
@@ -83,11 +95,29 @@ std::size_t StderrColumns() {
   return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
-void SetErasableLine(std::size_t size) {
-  erasable.store(size < 4096 ? size : 4096);
-  if (size > 0 && !handler_installed) {
+void DrawStatusLine(std::string_view text) {
+  // Erasable before it shows: Ctrl-C may come as soon as it does.
+  status_line.store(!text.empty());
+  if (!text.empty() && !handler_installed) {
     handler_installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
   }
+  std::fflush(stderr);
+  if (EraseStatusLine()) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    GetConsoleScreenBufferInfo(err, &info);
+    DWORD written = 0;
+    WriteConsoleA(err, text.data(), static_cast<DWORD>(text.size()), &written,
+                  nullptr);
+    SetConsoleCursorPosition(err, info.dwCursorPosition);
+    return;
+  }
+  // Not a console: a terminal behind a pipe (mintty, a pseudo-console) takes
+  // what a POSIX one does.
+  std::string line = "\r\033[K\033[C\033[J\r";
+  if (!text.empty()) line.append(text).push_back('\r');
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
 }
 
 std::size_t AvailableCpus() {
