@@ -493,6 +493,48 @@ TEST(Pause, KeepsIgnoredSignalsIgnored) {
   }
 }
 
+// After Ctrl-Z and `fg` the shell has written over the screen: the pause
+// shows its prompt again before it waits on.
+TEST(Pause, ShowsThePromptAgainAfterAStopAndContinue) {
+  TerminalRun run;
+  run.Type("1 0 1\n");
+  ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+  run.Type("\x1a");
+  ASSERT_TRUE(run.ModeBecomes(run.ModeBefore())) << "never stopped";
+  run.Signal(SIGCONT);
+  const std::string prompt(kPausePrompt);
+  EXPECT_TRUE(run.WaitFor(prompt + prompt, 10s)) << run.Screen();
+  EXPECT_EQ(run.Status(0ms), -1);
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+}
+
+// Ctrl-D in the middle of a typed line: the message that follows starts on
+// a line of its own instead of after the typed text.
+TEST(Input, AMessageAfterAnUnfinishedLineStartsOnItsOwn) {
+  const struct {
+    const char* name;
+    const char* keys;
+    const char* screen;
+  } cases[] = {
+      {"Ctrl-D twice after the text", "5 3\x04\x04",
+       "5 3\r\nwyszukiwanie_binarne: dane skonczyly sie przed zerem\r\n"},
+      {"Ctrl-D on a line of its own", "5 3\n\x04",
+       "5 3\r\nwyszukiwanie_binarne: dane skonczyly sie przed zerem\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run;
+    ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
+    run.Type(c.keys);
+    EXPECT_TRUE(run.WaitFor("dane skonczyly sie przed zerem\r\n", 10s));
+    EXPECT_NE(run.Screen().find(c.screen), std::string::npos) << run.Screen();
+    ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt), 10s));
+    run.Type("k");
+    EXPECT_EQ(run.Status(), 1);
+  }
+}
+
 // tmux as the terminal, for what a user sees on a screen that rewraps its
 // lines when the window changes width, as most terminals now do. The tmux
 // server is the test's own and goes with this.
