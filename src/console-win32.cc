@@ -1,6 +1,5 @@
 #include <windows.h>
 // After windows.h, which they need.
-#include <conio.h>
 #include <errno.h>
 #include <io.h>
 #include <stdio.h>
@@ -38,11 +37,49 @@ bool EraseStatusLine() {
   return true;
 }
 
+// Ends the program as Windows' own handler of Ctrl-C and Ctrl-Break does,
+// with STATUS_CONTROL_C_EXIT (Wine's ends it with 0, as if all went well);
+// other events go on to the default handler.
+BOOL EndByControlEvent(DWORD type) {
+  if (type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT) {
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+  return FALSE;
+}
+
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
 // console ends the program: erases the status line first.
-BOOL WINAPI OnConsoleEvent(DWORD) {
+BOOL WINAPI OnConsoleEvent(DWORD type) {
   if (status_line.load()) EraseStatusLine();
-  return FALSE;  // and on to the default handler, which ends the program
+  return EndByControlEvent(type);
+}
+
+// Whether `record` is a key pressed: not its release, nor a modifier alone.
+bool IsKeyPress(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) {
+    return false;
+  }
+  switch (record.Event.KeyEvent.wVirtualKeyCode) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// Ctrl-C or Ctrl-Break at the pause, on a thread of its own: ends the
+// prompt's line, so that the shell's prompt starts a line of its own.
+BOOL WINAPI OnPauseEvent(DWORD type) {
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), "\r\n", 2, &written, nullptr);
+  return EndByControlEvent(type);
 }
 
 // The errno value for a write that failed, from the system's own error
@@ -70,16 +107,28 @@ int WriteError() {
 bool Pause() {
   // A console's input only: _isatty is true for any character device, NUL
   // included, where nobody can press a key.
+  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode)) return true;
+  if (!GetConsoleMode(in, &mode)) return true;
+  // All set before the prompt shows, for a key pressed as soon as it does:
+  // keys pressed before do not count, and Ctrl-C and Ctrl-Break end the
+  // program as anywhere else (not the pause, with success), ending the line
+  // first.
+  FlushConsoleInputBuffer(in);
+  SetConsoleMode(in, mode | ENABLE_PROCESSED_INPUT);
+  SetConsoleCtrlHandler(OnPauseEvent, TRUE);
   std::cout << kPausePrompt;
-  if (!FlushOutput()) return false;
-  // _getch reads one key from the console without echo and leaves the
-  // console mode as it found it; Ctrl-C arrives as a key, not a signal.
-  // A pending key pressed before the prompt is drained first.
-  while (_kbhit()) _getch();
-  const int key = _getch();
-  if (key == 0 || key == 0xE0) _getch();  // the second half of a function key
+  const bool shown = FlushOutput();
+  // Whole keys from the console's key events: one event, whatever the key,
+  // Escape and function keys included, so that nothing of it is left over.
+  INPUT_RECORD record;
+  DWORD got = 0;
+  while (shown && ReadConsoleInputW(in, &record, 1, &got)) {
+    if (got == 1 && IsKeyPress(record)) break;
+  }
+  SetConsoleCtrlHandler(OnPauseEvent, FALSE);
+  SetConsoleMode(in, mode);
+  if (!shown) return false;
   std::cout << '\n';
   return FlushOutput();
 }

@@ -642,15 +642,9 @@ TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
 // The Windows build's pause under Wine, on a real terminal, which Wine
 // turns into a console. windows/test.sh runs this with the program and
 // Wine's loader named; elsewhere it is skipped.
-TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
-  const char* program = std::getenv("WB_WINE_PROGRAM");
-  const char* wine = std::getenv("WB_WINE64");
-  if (program == nullptr || wine == nullptr) {
-    GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)";
-  }
-  Launch launch;
-  launch.command = {wine, program};
-  TerminalRun run(launch);
+// Starts the Windows program under Wine on `run`'s terminal, types a whole
+// dialogue and waits for the pause's prompt.
+void ReachThePauseUnderWine(TerminalRun& run) {
   // Wine's console reads keys in raw mode, where Enter is a CR: type once
   // it has asked and switched the terminal over.
   ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania", 120s));
@@ -665,12 +659,62 @@ TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
   ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3", 120s));
   ASSERT_TRUE(
       run.WaitFor("Aby kontynuowac, nacisnij dowolny klawisz . . .", 120s));
+}
+
+Launch UnderWine() {
+  Launch launch;
+  launch.command = {std::getenv("WB_WINE64"), std::getenv("WB_WINE_PROGRAM")};
+  return launch;
+}
+
+#define WB_SKIP_WITHOUT_WINE()                                               \
+  if (std::getenv("WB_WINE_PROGRAM") == nullptr ||                           \
+      std::getenv("WB_WINE64") == nullptr) {                                 \
+    GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)"; \
+  }
+
+TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
+  WB_SKIP_WITHOUT_WINE();
+  TerminalRun run(UnderWine());
+  ReachThePauseUnderWine(run);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(run.Drain(500ms), "");
   EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
   run.Type("k");
   EXPECT_EQ(run.Status(60s), 0);
   EXPECT_EQ(run.Drain(200ms).find('k'), std::string::npos)
       << "the key is echoed";
+}
+
+// Every key ends the pause at once, whole, and the line is ended however
+// the pause ends: Ctrl-C ends the program as on Windows, with
+// STATUS_CONTROL_C_EXIT (0xC000013A), of which a Unix parent sees 0x3A.
+TEST(WindowsPauseUnderWine, EveryKeyEndsItAndTheLine) {
+  WB_SKIP_WITHOUT_WINE();
+  const struct {
+    const char* name;
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"Escape", "\033", 0}, {"F5", "\033[15~", 0},    {"Up", "\033[A", 0},
+      {"a letter", "k", 0},  {"Ctrl-C", "\x03", 0x3a},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run(UnderWine());
+    ReachThePauseUnderWine(run);
+    if (HasFatalFailure()) return;
+    const std::size_t prompt = run.Screen().rfind(". . .");
+    run.Type(c.keys);
+    // Not the next key: none comes.
+    const int status = run.Status(30s);
+    EXPECT_EQ(status, c.status);
+    if (status == -1) continue;  // Wine still holds the terminal
+    run.Drain(200ms);
+    EXPECT_NE(run.Screen().find('\n', prompt), std::string::npos)
+        << "the pause's line is not ended";
+    EXPECT_EQ(run.Unread(), "") << "left for the shell";
+  }
 }
 
 }  // namespace
