@@ -1,11 +1,13 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <errno.h>
+#include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -189,10 +191,33 @@ void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
 void WakeAll(std::atomic<std::uint64_t>& value) { WakeByAddressAll(&value); }
 
 std::size_t ReadStandardInput(char* data, std::size_t size) {
+  // Read in binary mode, so that UTF-16 reaches the decoding whole: in text
+  // mode the run-time would end it at any 0x1A byte, half of many a
+  // character, and take a CR LF pair out of the middle of two. Ctrl-Z, which
+  // ends text input on Windows, typed or in a file, is then found here,
+  // except in input that starts as UTF-16 does.
+  static enum { kFirst, kText, kUtf16, kEnded } state = kFirst;
+  if (state == kEnded) return 0;
+  if (state == kFirst) _setmode(0, _O_BINARY);
   const unsigned chunk =
       size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
   const int got = _read(0, data, chunk);
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
+  if (got <= 0) {
+    state = kEnded;
+    return 0;
+  }
+  auto count = static_cast<std::size_t>(got);
+  if (state == kFirst) {
+    const auto first = static_cast<unsigned char>(data[0]);
+    state = first == 0xff || first == 0xfe ? kUtf16 : kText;
+  }
+  if (state == kText) {
+    if (const void* end = std::memchr(data, 0x1a, count)) {
+      state = kEnded;
+      count = static_cast<std::size_t>(static_cast<const char*>(end) - data);
+    }
+  }
+  return count;
 }
 
 int WriteStandardOutput(const char* data, std::size_t size) {

@@ -319,6 +319,10 @@ TEST(Program, ReadsFilesWithAByteOrderMarkAndUtf16) {
       {"UTF-16 with a Polish letter", utf16(u"5 3 \u0105 8 0 8", true), 1,
        Native(letter)},
       {"UTF-8 with a Polish letter", "5 3 \xc4\x85 8 0 8", 1, Native(letter)},
+      // U+041A is the bytes 1A 04: on Windows no Ctrl-Z.
+      {"UTF-16 with a Cyrillic letter", utf16(u"5 3 \u041a 8 0 8", true), 1,
+       Native("wyszukiwanie_binarne: pominieto '\\320\\232': to nie jest "
+              "liczba calkowita od -2147483648 do 2147483647\n")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
