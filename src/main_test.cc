@@ -309,10 +309,7 @@ TEST(Program, ReadsFilesWithAByteOrderMarkAndUtf16) {
     int status;
     std::string err;
   } cases[] = {
-      {"Notepad's UTF-8",
-       "\xef\xbb\xbf"
-       "5\r\n3\r\n8\r\n0\r\n8\r\n",
-       0, ""},
+      {"Notepad's UTF-8", "\357\273\2775\r\n3\r\n8\r\n0\r\n8\r\n", 0, ""},
       {"UTF-16 LE", utf16(u"5\r\n3\r\n8\r\n0\r\n8\r\n", true), 0, ""},
       {"UTF-16 BE", utf16(u"5\r\n3\r\n8\r\n0\r\n8\r\n", false), 0, ""},
       // A letter beyond ASCII, as it shows in UTF-8.

@@ -184,39 +184,23 @@ TEST(TextInput, DropsTheByteOrderMarkAndReadsUtf16) {
        "5 " + utf8_mark + "3",
        {"5", "?" + utf8_mark + "3"}},
       {"two marks", utf8_mark + utf8_mark + "5", {"?" + utf8_mark + "5"}},
-      {"a mark's start",
-       "\xef\xbb"
-       "5 3",
-       {"?\xef\xbb"
-        "5",
-        "3"}},
-      {"a lone 0xff",
-       "\xff"
-       "5 3",
-       {"?\xff"
-        "5",
-        "3"}},
+      {"a mark's start", "\357\2735 3", {"?\357\2735", "3"}},
+      {"a lone 0xff", "\3775 3", {"?\3775", "3"}},
       {"UTF-16 LE", le + Utf16(u"-5\r\n3 +8\t0", true), {"-5", "3", "8", "0"}},
       {"UTF-16 BE", be + Utf16(u"-5\r\n3 +8\t0", false), {"-5", "3", "8", "0"}},
       {"UTF-16 without a mark",
        Utf16(u"5 3", true),
-       {std::string("?5\0", 3), std::string("?\0"
-                                            "3\0",
-                                            4)}},
+       {std::string("?5\0", 3), std::string("?\0003\0", 4)}},
       // Beyond ASCII as the same text in UTF-8 reads: a Polish letter, and
       // one beyond the first plane.
       {"letters",
        le + Utf16(u"7\u0105 \U0001F642", true),
        {"?7\xc4\x85", "?\xf0\x9f\x99\x82"}},
       {"a lone high surrogate",
-       le + Utf16(u"5\xd800"
-                  u" 3",
-                  true),
+       le + Utf16(u"5\xd800 3", true),
        {"?5" + replaced, "3"}},
       {"a lone low surrogate",
-       be + Utf16(u"\xdc00"
-                  u"3",
-                  false),
+       be + Utf16(std::u16string{0xdc00, u'3'}, false),
        {"?" + replaced + "3"}},
       {"a high surrogate at the end",
        le + Utf16(u"3 \xd800", true),
@@ -225,9 +209,7 @@ TEST(TextInput, DropsTheByteOrderMarkAndReadsUtf16) {
        be + Utf16(u"3 ", false) + "4",
        {"3", "?" + replaced}},
       {"a mark in UTF-16 is junk",
-       le + Utf16(u"\xfeff"
-                  "5",
-                  true),
+       le + Utf16(std::u16string{0xfeff, u'5'}, true),
        {"?" + utf8_mark + "5"}},
   };
   for (const auto& c : cases) {
