@@ -10,6 +10,7 @@
 #include "diagnostics.h"
 #include "dialogue.h"
 #include "model.h"
+#include "streams.h"
 #include "table.h"
 
 namespace {
@@ -28,8 +29,8 @@ std::string Listing(const std::vector<std::int32_t>& values) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace wb;
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  const model::Entry entry = model::Enter(input, kCapacity);
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const model::Entry entry = model::Enter(model::Decode(bytes), kCapacity);
   if (entry.values.size() > kMostValues) return 0;
 
   std::vector<std::int32_t> sorted = entry.values;
@@ -55,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   for (std::int32_t i = 0; i <= Tab[0]; ++i) Tab[i] = 0;
   ResetProblems();
-  std::stringbuf in(input);
+  std::stringbuf raw(bytes);
+  TextInput in(raw);
   std::stringbuf out;
   std::FILE* quiet = std::fopen("/dev/null", "w");
   SetMessageStream(quiet);

@@ -1,5 +1,5 @@
-// The entry and its token reader on arbitrary input, through standard
-// input's stream buffer, handed out whole and in small chunks, against the
+// The entry and its token reader on arbitrary input, through the decoding
+// of standard input, handed out whole and in small chunks, against the
 // model.
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "diagnostics.h"
 #include "model.h"
+#include "streams.h"
 #include "table.h"
 
 namespace {
@@ -47,12 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace wb;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const model::Entry expected = model::Enter(input, kCapacity);
+  const model::Entry expected = model::Enter(model::Decode(input), kCapacity);
 
   for (std::size_t chunk : {size + 1, std::size_t{1}, std::size_t{7}}) {
     for (std::int32_t i = 0; i <= Tab[0]; ++i) Tab[i] = 0;
     ResetProblems();
-    ChunkBuf in(input, chunk);
+    ChunkBuf raw(input, chunk);
+    TextInput in(raw);
     std::stringbuf out;
     char* said = nullptr;
     std::size_t said_size = 0;

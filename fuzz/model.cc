@@ -40,7 +40,53 @@ std::string_view NextToken(std::string_view input, std::size_t& pos) {
   return input.substr(start, pos - start);
 }
 
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xc0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xe0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  } else {
+    out += static_cast<char>(0xf0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+    out += static_cast<char>(0x80 | (c & 0x3f));
+  }
+}
+
 }  // namespace
+
+std::string Decode(std::string_view input) {
+  if (input.starts_with("\xef\xbb\xbf")) return std::string(input.substr(3));
+  const bool little = input.starts_with("\xff\xfe");
+  if (!little && !input.starts_with("\xfe\xff")) return std::string(input);
+  input.remove_prefix(2);
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 0; i + 1 < input.size(); i += 2) {
+    const auto first = static_cast<unsigned char>(input[i]);
+    const auto second = static_cast<unsigned char>(input[i + 1]);
+    units.push_back(little ? second * 256u + first : first * 256u + second);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const std::uint32_t u = units[i];
+    if (u >= 0xd800 && u < 0xdc00 && i + 1 < units.size() &&
+        units[i + 1] >= 0xdc00 && units[i + 1] < 0xe000) {
+      AppendUtf8(out, 0x10000 + (u - 0xd800) * 0x400 + (units[i + 1] - 0xdc00));
+      ++i;
+    } else if (u >= 0xd800 && u < 0xe000) {
+      AppendUtf8(out, 0xfffd);
+    } else {
+      AppendUtf8(out, u);
+    }
+  }
+  if (input.size() % 2 != 0) AppendUtf8(out, 0xfffd);
+  return out;
+}
 
 Entry Enter(std::string_view input, std::size_t capacity) {
   Entry entry;

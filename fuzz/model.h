@@ -19,6 +19,12 @@ struct Entry {
   std::string rest;  // the input after the 0
 };
 
+// The text the reader sees for the bytes of the input: without a byte-order
+// mark at the start, and UTF-16 (after its mark, either byte order) as
+// UTF-8, a lone surrogate or an odd last byte as U+FFFD.
+std::string Decode(std::string_view input);
+
+// Enter and FirstNumber take the text as Decode gives it.
 Entry Enter(std::string_view input, std::size_t capacity);
 
 // The first number in `input`, and the junk tokens skipped before it.

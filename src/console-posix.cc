@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <iostream>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 #include "console.h"
 #include "streams.h"
@@ -17,11 +19,15 @@ namespace wb {
 namespace {
 
 // What the signal handlers need: the terminal's modes while the pause
-// waits, and the size of a line on standard error to blank out.
+// waits, and whether a status line stands on standard error.
 termios saved_mode;
 termios key_mode;
 volatile sig_atomic_t pausing = 0;
-volatile sig_atomic_t erasable = 0;
+volatile sig_atomic_t status_line = 0;
+// Set by a stop at the pause; then a continue shows the prompt again, on
+// the terminal the shell has written over meanwhile.
+volatile sig_atomic_t stopped = 0;
+bool prompt_on_terminal = false;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 struct sigaction previous_ending[std::size(kEndingSignals)];
@@ -29,21 +35,24 @@ bool ending_installed = false;
 struct sigaction previous_stop;
 struct sigaction previous_continue;
 
+// Erases the cursor's row, then from its second column to the end of the
+// screen: the rows below are the line's own when the terminal rewrapped it.
+// (From the first column of the top row, tmux would take it for clearing the
+// screen and keep a copy in its history.) Ends at the row's start.
+constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
+
 // Async-signal-safe: write() alone.
-void BlankLine(std::size_t size) {
-  static const char kSpaces[] = "                                ";
-  constexpr std::size_t kChunk = sizeof kSpaces - 1;
-  if (write(STDERR_FILENO, "\r", 1) < 0) return;
-  for (std::size_t left = size; left > 0;) {
-    const std::size_t now = left < kChunk ? left : kChunk;
-    if (write(STDERR_FILENO, kSpaces, now) < 0) return;
-    left -= now;
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
   }
-  if (write(STDERR_FILENO, "\r", 1) < 0) return;
 }
 
 void OnEndingSignal(int sig) {
-  if (erasable > 0) BlankLine(static_cast<std::size_t>(erasable));
+  if (status_line) WriteAll(STDERR_FILENO, kEraseLine);
   if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
@@ -52,6 +61,7 @@ void OnEndingSignal(int sig) {
 
 void OnStop(int) {
   const int saved_errno = errno;
+  stopped = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);  // delivered, and stops us, once this handler returns
@@ -76,6 +86,8 @@ void OnContinue(int) {
   const int saved_errno = errno;
   tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
   Install(SIGTSTP, OnStop, nullptr);
+  if (stopped && prompt_on_terminal) WriteAll(STDOUT_FILENO, kPausePrompt);
+  stopped = 0;
   errno = saved_errno;
 }
 
@@ -175,6 +187,9 @@ bool Pause() {
   key_mode.c_cc[VTIME] = 0;
 
   pausing = 1;
+  stopped = 0;
+  // Into a file the prompt goes once: it is redrawn only where it shows.
+  prompt_on_terminal = isatty(STDOUT_FILENO) == 1;
   InstallEnding();
   Install(SIGTSTP, OnStop, &previous_stop);
   Install(SIGCONT, OnContinue, &previous_continue);
@@ -215,13 +230,18 @@ std::size_t StderrColumns() {
   return size.ws_col;
 }
 
-void SetErasableLine(std::size_t size) {
-  // Whole lines only, and within what the signal handler reads at once.
-  erasable = static_cast<sig_atomic_t>(size < 4096 ? size : 4096);
-  if (size > 0) {
+void DrawStatusLine(std::string_view text) {
+  // Erasable before it shows: a signal may come as soon as it does.
+  if (!text.empty()) {
+    status_line = 1;
     InstallEnding();
-  } else if (!pausing) {
-    RestoreEnding();
+  }
+  std::string line(kEraseLine);
+  if (!text.empty()) line.append(text).push_back('\r');
+  WriteAll(STDERR_FILENO, line);
+  if (text.empty()) {
+    status_line = 0;
+    if (!pausing) RestoreEnding();
   }
 }
 
@@ -245,9 +265,23 @@ void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
 void WakeAll(std::atomic<std::uint64_t>& value) { value.notify_all(); }
 
 std::size_t ReadStandardInput(char* data, std::size_t size) {
+  // Whether the user's last line on the terminal has no line end yet.
+  static bool line_open = false;
   for (;;) {
     const ssize_t got = read(STDIN_FILENO, data, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
+    if (got > 0) {
+      line_open = data[got - 1] != '\n';
+      return static_cast<std::size_t>(got);
+    }
+    if (got == 0) {
+      // Ctrl-D in the middle of a line leaves the cursor after the typed
+      // text: what comes next starts on a line of its own.
+      if (line_open && isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
+        WriteAll(STDERR_FILENO, "\n");
+      }
+      line_open = false;
+      return 0;
+    }
     if (errno == EINTR) continue;
     if ((errno == EAGAIN || errno == EWOULDBLOCK) &&
         AwaitReady(STDIN_FILENO, POLLIN)) {

@@ -29,10 +29,13 @@ bool StderrIsTerminal();
 // when it is not a terminal or does not say.
 std::size_t StderrColumns();
 
-// While a line of `size` characters written to standard error stands on
-// the terminal, a signal that ends the program (Ctrl-C, a hang-up, a
-// termination) blanks it out first. 0: no such line stands any more.
-void SetErasableLine(std::size_t size);
+// Draws `text` on standard error over the line it drew last, for a line that
+// shows how a long task goes. What stood there is erased first, also where
+// the terminal rewrapped it when its window narrowed: the cursor is left at
+// the line's start, which a rewrap keeps it at. Empty text erases the line.
+// While a line stands, a signal that ends the program (Ctrl-C, a hang-up, a
+// termination) erases it first.
+void DrawStatusLine(std::string_view text);
 
 // The CPUs this process may run on (its affinity, not merely the
 // machine's count); at least 1.

@@ -372,19 +372,16 @@ class LongSortInput {
   char path_[32] = "/tmp/wb_progress_XXXXXX";
 };
 
-// Whether the last progress line on `screen` is blanked out right after its
-// last update, leaving the cursor at its start. Returns where the blank
-// ends.
+// Whether the last progress line on `screen` is erased right after its last
+// update: the draw's own return to the line's start, then back there again
+// and erased to the end of the screen. Returns where the erase ends.
 std::size_t ExpectProgressErased(const std::string& screen) {
   const std::size_t last = screen.rfind('%');
   EXPECT_NE(last, std::string::npos);
   if (last == std::string::npos) return 0;
-  const std::size_t start = screen.rfind('\r', last);
-  std::string blank(last - start + 2, ' ');
-  blank.front() = '\r';
-  blank.back() = '\r';
-  EXPECT_EQ(screen.substr(last + 1, blank.size()), blank);
-  return last + 1 + blank.size();
+  const std::string erase = "\r\r\033[K\033[C\033[J\r";
+  EXPECT_EQ(screen.substr(last + 1, erase.size()), erase);
+  return last + 1 + erase.size();
 }
 
 TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
@@ -437,8 +434,8 @@ TEST(Terminal, ProgressKeepsToALineOfItsOwnWithinTheWidth) {
     unsigned short columns;
     const char* line;  // the progress line's start
   } cases[] = {
-      {120, "\rwyszukiwanie_binarne: sortowanie "},
-      {30, "\rsortowanie "},  // the whole line would wrap
+      {120, "\r\033[K\033[C\033[J\rwyszukiwanie_binarne: sortowanie "},
+      {30, "\r\033[K\033[C\033[J\rsortowanie "},  // the whole line would wrap
   };
   const LongSortInput input;
   for (const auto& c : cases) {
@@ -719,18 +716,158 @@ TEST(Pause, KeepsIgnoredSignalsIgnored) {
   }
 }
 
+// After Ctrl-Z and `fg` the shell has written over the screen: the pause
+// shows its prompt again before it waits on.
+TEST(Pause, ShowsThePromptAgainAfterAStopAndContinue) {
+  TerminalRun run;
+  run.Type("1 0 1\n");
+  ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
+  run.Type("\x1a");
+  ASSERT_TRUE(run.ModeBecomes(run.ModeBefore())) << "never stopped";
+  run.Signal(SIGCONT);
+  const std::string prompt(kPausePrompt);
+  EXPECT_TRUE(run.WaitFor(prompt + prompt, 10s)) << run.Screen();
+  EXPECT_EQ(run.Status(0ms), -1);
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+}
+
+// Ctrl-D in the middle of a typed line: the message that follows starts on
+// a line of its own instead of after the typed text.
+TEST(Input, AMessageAfterAnUnfinishedLineStartsOnItsOwn) {
+  const struct {
+    const char* name;
+    const char* keys;
+    const char* screen;
+  } cases[] = {
+      {"Ctrl-D twice after the text", "5 3\x04\x04",
+       "5 3\r\nwyszukiwanie_binarne: dane skonczyly sie przed zerem\r\n"},
+      {"Ctrl-D on a line of its own", "5 3\n\x04",
+       "5 3\r\nwyszukiwanie_binarne: dane skonczyly sie przed zerem\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run;
+    ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
+    run.Type(c.keys);
+    EXPECT_TRUE(run.WaitFor("dane skonczyly sie przed zerem\r\n", 10s));
+    EXPECT_NE(run.Screen().find(c.screen), std::string::npos) << run.Screen();
+    ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt), 10s));
+    run.Type("k");
+    EXPECT_EQ(run.Status(), 1);
+  }
+}
+
+// tmux as the terminal, for what a user sees on a screen that rewraps its
+// lines when the window changes width, as most terminals now do. The tmux
+// server is the test's own and goes with this.
+class Tmux {
+ public:
+  Tmux() : socket_("wb_test_" + std::to_string(getpid())) {}
+  ~Tmux() { Run({"kill-server"}); }
+
+  static bool Installed() { return access("/usr/bin/tmux", X_OK) == 0; }
+
+  // Runs a tmux command and returns its standard output.
+  std::string Run(std::vector<std::string> args) {
+    args.insert(args.begin(),
+                {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"});
+    int out[2];
+    if (pipe(out) != 0) return "";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (std::string& word : args) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) {
+      text.append(buf, static_cast<std::size_t>(got));
+    }
+    close(out[0]);
+    waitpid(pid, nullptr, 0);
+    return text;
+  }
+
+  // The rows of the screen and of its history, without the empty ones at
+  // the bottom.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows;
+    const std::string text = Run({"capture-pane", "-p", "-S", "-", "-t", "wb"});
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find('\n', start);
+      rows.push_back(text.substr(start, end - start));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+  }
+
+ private:
+  std::string socket_;
+};
+
+bool HasRowStarting(const std::vector<std::string>& rows,
+                    std::string_view start) {
+  return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+    return row.rfind(start, 0) == 0;
+  });
+}
+
+TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
+  if (!Tmux::Installed()) GTEST_SKIP() << "needs tmux";
+  const LongSortInput input;
+  Tmux tmux;
+  tmux.Run({"new-session", "-d", "-s", "wb", "-x", "60", "-y", "12",
+            std::string("printf 'start\\n'; ") + WB_PROGRAM + " < " +
+                input.path() + " > /dev/null; echo rc=$?; sleep 600"});
+  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  const auto wait_for = [&](std::string_view start) {
+    while (std::chrono::steady_clock::now() < deadline) {
+      const std::vector<std::string> rows = tmux.Rows();
+      if (HasRowStarting(rows, start) || HasRowStarting(rows, "rc=")) {
+        return rows;
+      }
+      usleep(20'000);
+    }
+    return std::vector<std::string>{};
+  };
+  // The whole line first, on 60 columns; then a window narrower than it,
+  // which tmux rewraps onto two rows.
+  ASSERT_TRUE(HasRowStarting(wait_for("wyszukiwanie_binarne: sortowanie "),
+                             "wyszukiwanie_binarne: sortowanie "));
+  tmux.Run({"resize-window", "-t", "wb", "-x", "20"});
+  // The next draw, if the sort has not ended by then, stands alone on the
+  // screen.
+  if (const std::vector<std::string> rows = wait_for("sortowanie ");
+      !HasRowStarting(rows, "rc=")) {
+    ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(rows[0], "start");
+    EXPECT_EQ(rows[1].rfind("sortowanie ", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[1].find('%'), rows[1].size() - 1) << rows[1];
+  }
+  // Once it has ended, nothing of the line is left, in the window or in its
+  // history.
+  EXPECT_EQ(wait_for("rc="), (std::vector<std::string>{"start", "rc=0"}));
+}
+
 // The Windows build's pause under Wine, on a real terminal, which Wine
 // turns into a console. windows/test.sh runs this with the program and
 // Wine's loader named; elsewhere it is skipped.
-TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
-  const char* program = std::getenv("WB_WINE_PROGRAM");
-  const char* wine = std::getenv("WB_WINE64");
-  if (program == nullptr || wine == nullptr) {
-    GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)";
-  }
-  Launch launch;
-  launch.command = {wine, program};
-  TerminalRun run(launch);
+// Starts the Windows program under Wine on `run`'s terminal, types a whole
+// dialogue and waits for the pause's prompt.
+void ReachThePauseUnderWine(TerminalRun& run) {
   // Wine's console reads keys in raw mode, where Enter is a CR: type once
   // it has asked and switched the terminal over.
   ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania", 120s));
@@ -745,12 +882,62 @@ TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
   ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3", 120s));
   ASSERT_TRUE(
       run.WaitFor("Aby kontynuowac, nacisnij dowolny klawisz . . .", 120s));
+}
+
+Launch UnderWine() {
+  Launch launch;
+  launch.command = {std::getenv("WB_WINE64"), std::getenv("WB_WINE_PROGRAM")};
+  return launch;
+}
+
+#define WB_SKIP_WITHOUT_WINE()                                               \
+  if (std::getenv("WB_WINE_PROGRAM") == nullptr ||                           \
+      std::getenv("WB_WINE64") == nullptr) {                                 \
+    GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)"; \
+  }
+
+TEST(WindowsPauseUnderWine, WaitsForOneKeyWithoutEcho) {
+  WB_SKIP_WITHOUT_WINE();
+  TerminalRun run(UnderWine());
+  ReachThePauseUnderWine(run);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(run.Drain(500ms), "");
   EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
   run.Type("k");
   EXPECT_EQ(run.Status(60s), 0);
   EXPECT_EQ(run.Drain(200ms).find('k'), std::string::npos)
       << "the key is echoed";
+}
+
+// Every key ends the pause at once, whole, and the line is ended however
+// the pause ends: Ctrl-C ends the program as on Windows, with
+// STATUS_CONTROL_C_EXIT (0xC000013A), of which a Unix parent sees 0x3A.
+TEST(WindowsPauseUnderWine, EveryKeyEndsItAndTheLine) {
+  WB_SKIP_WITHOUT_WINE();
+  const struct {
+    const char* name;
+    const char* keys;
+    int status;
+  } cases[] = {
+      {"Escape", "\033", 0}, {"F5", "\033[15~", 0},    {"Up", "\033[A", 0},
+      {"a letter", "k", 0},  {"Ctrl-C", "\x03", 0x3a},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerminalRun run(UnderWine());
+    ReachThePauseUnderWine(run);
+    if (HasFatalFailure()) return;
+    const std::size_t prompt = run.Screen().rfind(". . .");
+    run.Type(c.keys);
+    // Not the next key: none comes.
+    const int status = run.Status(30s);
+    EXPECT_EQ(status, c.status);
+    if (status == -1) continue;  // Wine still holds the terminal
+    run.Drain(200ms);
+    EXPECT_NE(run.Screen().find('\n', prompt), std::string::npos)
+        << "the pause's line is not ended";
+    EXPECT_EQ(run.Unread(), "") << "left for the shell";
+  }
 }
 
 }  // namespace

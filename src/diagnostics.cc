@@ -93,19 +93,13 @@ Progress::Progress(std::string_view task, bool enabled, Timing timing,
       start_(Clock::now()) {}
 
 Progress::~Progress() {
-  if (shown_size_ == 0) return;
-  std::string blank(shown_size_ + 2, ' ');
-  blank.front() = '\r';
-  blank.back() = '\r';
-  std::fwrite(blank.data(), 1, blank.size(), stderr);
-  std::fflush(stderr);
-  SetErasableLine(0);
+  if (shown_) DrawStatusLine("");
 }
 
 void Progress::Update(std::size_t done, std::size_t total) {
   if (!enabled_ || done == 0 || total == 0) return;
   const Clock::time_point now = Clock::now();
-  if (shown_size_ == 0) {
+  if (!shown_) {
     const Clock::duration spent = now - start_;
     if (spent < timing_.first_look) return;
     const double share = static_cast<double>(done) / static_cast<double>(total);
@@ -118,7 +112,8 @@ void Progress::Update(std::size_t done, std::size_t total) {
   }
   shown_at_ = now;
   // The longest form that fits short of the last column, where some
-  // terminals wrap at once.
+  // terminals wrap at once; the width is asked each time, since the window
+  // may change meanwhile.
   const std::string share = std::to_string(done * 100 / total) + "%";
   const std::string task = task_ + " " + share;
   const std::size_t columns = columns_();
@@ -130,17 +125,13 @@ void Progress::Update(std::size_t done, std::size_t total) {
       break;
     }
   }
-  // Blanks over what a longer line before left, as far as the width allows.
-  if (text.size() < shown_size_ && (columns == 0 || shown_size_ < columns)) {
-    text.resize(shown_size_, ' ');
+  if (text.empty()) {
+    if (shown_) DrawStatusLine("");
+    shown_ = false;
+    return;
   }
-  if (text.empty()) return;
-  // Erasable before it shows: a signal may come as soon as it does.
-  SetErasableLine(text.size());
-  const std::string line = "\r" + text;
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-  shown_size_ = text.size();
+  DrawStatusLine(text);
+  shown_ = true;
 }
 
 }  // namespace wb

@@ -69,7 +69,7 @@ class Progress {
   std::size_t (*columns_)();
   Clock::time_point start_;
   Clock::time_point shown_at_;
-  std::size_t shown_size_ = 0;  // of the line on screen, 0 if none
+  bool shown_ = false;  // a line stands on screen
 };
 
 }  // namespace wb

@@ -87,10 +87,13 @@ TEST(Progress, ShowsTheShareDoneOnOneLineAndErasesIt) {
     progress.Update(1, 4);
     progress.Update(4, 4);
   }
-  const std::string line = "wyszukiwanie_binarne: sortowanie 25%";
+  // Each time back to the line's start and erased to the end of the screen,
+  // where a narrowed window's rewrap would have put the rest of the line;
+  // the cursor stays at the start.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "\r" + line + "\rwyszukiwanie_binarne: sortowanie 100%\r" +
-                std::string(line.size() + 1, ' ') + "\r");
+            "\r\033[K\033[C\033[J\rwyszukiwanie_binarne: sortowanie 25%\r"
+            "\r\033[K\033[C\033[J\rwyszukiwanie_binarne: sortowanie 100%\r"
+            "\r\033[K\033[C\033[J\r");
 }
 
 TEST(Progress, KeepsWithinTheTerminalsWidth) {
@@ -101,12 +104,12 @@ TEST(Progress, KeepsWithinTheTerminalsWidth) {
     std::size_t columns;
     std::string shown;
   } cases[] = {
-      {0, "\rwyszukiwanie_binarne: sortowanie 25%"},  // width unknown
-      {37, "\rwyszukiwanie_binarne: sortowanie 25%"},
-      {36, "\rsortowanie 25%"},  // not in the last column
-      {15, "\rsortowanie 25%"},
-      {14, "\r25%"},
-      {4, "\r25%"},
+      {0, "wyszukiwanie_binarne: sortowanie 25%"},  // width unknown
+      {37, "wyszukiwanie_binarne: sortowanie 25%"},
+      {36, "sortowanie 25%"},  // not in the last column
+      {15, "sortowanie 25%"},
+      {14, "25%"},
+      {4, "25%"},
       {3, ""},
   };
   for (const auto& c : cases) {
@@ -118,7 +121,9 @@ TEST(Progress, KeepsWithinTheTerminalsWidth) {
       progress.Update(1, 4);
     }
     const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written.substr(0, written.find('\r', 1)), c.shown);
+    EXPECT_EQ(written, c.shown.empty() ? ""
+                                       : "\r\033[K\033[C\033[J\r" + c.shown +
+                                             "\r\r\033[K\033[C\033[J\r");
   }
 }
 

@@ -166,9 +166,8 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
     bool posix_only;  // Windows has no /dev/full, nor closed streams
   } cases[] = {
       // No pause either: nobody can press a key on the null device.
-      {"input from the null device", Plumbing::In::kNull,
-       Plumbing::Out::kFile, Dialogue("", "", ""),
-       "dane skonczyly sie przed zerem", false},
+      {"input from the null device", Plumbing::In::kNull, Plumbing::Out::kFile,
+       Dialogue("", "", ""), "dane skonczyly sie przed zerem", false},
       {"input closed", Plumbing::In::kClosed, Plumbing::Out::kFile,
        Dialogue("", "", ""), "dane skonczyly sie przed zerem", true},
       {"input is a directory", Plumbing::In::kDirectory, Plumbing::Out::kFile,
@@ -430,10 +429,9 @@ TEST(Program, SortsWithTheThreadsThereAre) {
   for (int v : sorted) sorted_listing += std::to_string(v) + ", ";
   const auto position =
       std::find(sorted.begin(), sorted.end(), values[17]) - sorted.begin() + 1;
-  const std::string expected =
-      Dialogue(listing, sorted_listing,
-               "Szukana liczba jest na pozycji:" + std::to_string(position) +
-                   "\n");
+  const std::string expected = Dialogue(
+      listing, sorted_listing,
+      "Szukana liczba jest na pozycji:" + std::to_string(position) + "\n");
 
   const struct {
     const char* name;
@@ -498,6 +496,49 @@ TEST(Program, StaysFlatUnderHugeInput) {
       EXPECT_LT(run.peak_kib, 16 * 1024) << "the input must not be buffered";
     }
 #endif
+  }
+}
+
+// Files as Windows editors and PowerShell save them: a byte-order mark, and
+// UTF-16 in either byte order, read as the same text in ASCII or UTF-8.
+TEST(Program, ReadsFilesWithAByteOrderMarkAndUtf16) {
+  const auto utf16 = [](std::u16string_view units, bool little) {
+    std::string out = little ? "\xff\xfe" : "\xfe\xff";
+    for (char16_t u : units) {
+      const char lo = static_cast<char>(u & 0xff);
+      const char hi = static_cast<char>(u >> 8);
+      out += little ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return out;
+  };
+  const std::string found = Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3);
+  const std::string letter =
+      "wyszukiwanie_binarne: pominieto '\\304\\205': to nie jest liczba "
+      "calkowita od -2147483648 do 2147483647\n";
+  const struct {
+    const char* name;
+    std::string input;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"Notepad's UTF-8", "\357\273\2775\r\n3\r\n8\r\n0\r\n8\r\n", 0, ""},
+      {"UTF-16 LE", utf16(u"5\r\n3\r\n8\r\n0\r\n8\r\n", true), 0, ""},
+      {"UTF-16 BE", utf16(u"5\r\n3\r\n8\r\n0\r\n8\r\n", false), 0, ""},
+      // A letter beyond ASCII, as it shows in UTF-8.
+      {"UTF-16 with a Polish letter", utf16(u"5 3 \u0105 8 0 8", true), 1,
+       Native(letter)},
+      {"UTF-8 with a Polish letter", "5 3 \xc4\x85 8 0 8", 1, Native(letter)},
+      // U+041A is the bytes 1A 04: on Windows no Ctrl-Z.
+      {"UTF-16 with a Cyrillic letter", utf16(u"5 3 \u041a 8 0 8", true), 1,
+       Native("wyszukiwanie_binarne: pominieto '\\320\\232': to nie jest "
+              "liczba calkowita od -2147483648 do 2147483647\n")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::Run run = testing::RunProgram(c.input);
+    EXPECT_EQ(run.out, found);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
