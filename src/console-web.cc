@@ -45,14 +45,12 @@ static_assert(offsetof(Host, ring) == 36);
 
 Host host;
 
-// In a worker, and on Node's main thread, Atomics.wait blocks as it should.
-void AwaitSignal(std::uint32_t seen) {
 #if defined(__EMSCRIPTEN_PTHREADS__)
+// The program's thread is a worker, where Atomics.wait blocks as it should.
+void AwaitSignal(std::uint32_t seen) {
   emscripten_futex_wait(&host.signal, seen, INFINITY);
-#else
-  (void)seen;
-#endif
 }
+#endif
 
 // clang-format off
 EM_JS(int, InNode, (), { return ENVIRONMENT_IS_NODE ? 1 : 0; });

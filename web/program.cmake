@@ -10,7 +10,10 @@ set(wb_web_link
 if(WB_WEB_THREADS)
   list(APPEND wb_web_link -sPROXY_TO_PTHREAD=1)
 else()
-  list(APPEND wb_web_link -sASYNCIFY=1)
+  # This emscripten does not end the program when main returns after a
+  # read that awaited: the page calls main itself and awaits its status.
+  list(APPEND wb_web_link -sASYNCIFY=1
+       -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8)
 endif()
 target_link_options(wyszukiwanie_binarne PRIVATE ${wb_web_link}
                     $<$<NOT:$<CONFIG:Debug>>:-O3>)
