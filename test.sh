@@ -7,6 +7,7 @@
 #  - 32-bit x86 and ARM64 builds, their tests under qemu;
 #  - the dialogue tests once more with the program under valgrind;
 #  - the Windows build's tests under Wine;
+#  - the WebAssembly program under Node and its page in Chromium (web/);
 #  - the packages that ./package.sh makes, and the installed tree.
 # The fuzz targets' corpus is replayed by ctest in each build. A suite whose
 # tools are missing is skipped, and says so with what to install.
@@ -148,6 +149,8 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
 else
   skip "the Windows tests" "MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
 fi
+
+web/test.sh build || { [ $? -eq 77 ] && skip "the web tests" "see web/test.sh's reason above" || exit 1; }
 
 if command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null &&
    command -v lintian >/dev/null && command -v zip >/dev/null &&

@@ -38,10 +38,11 @@ struct Host {
   // Set before the program starts; 0 under Node.
   std::uint32_t input_is_terminal = 0;
   std::uint32_t errors_on_terminal = 0;
-  char ring[1 << 16];
+  const std::uint32_t ring_size = 1 << 20;
+  char ring[1 << 20];
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == 4);
-static_assert(offsetof(Host, ring) == 36);
+static_assert(offsetof(Host, ring) == 40);
 
 Host host;
 
@@ -202,7 +203,7 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
     const std::uint32_t taken = host.taken.load(std::memory_order_relaxed);
     const std::uint32_t written = host.written.load(std::memory_order_acquire);
     if (written != taken) {
-      const std::size_t at = taken % sizeof host.ring;
+      const std::size_t at = taken % sizeof host.ring;  // a power of 2
       const std::size_t got = std::min({size, std::size_t{written - taken},
                                         sizeof host.ring - at});
       std::memcpy(data, host.ring + at, got);

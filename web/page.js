@@ -11,7 +11,6 @@ function programArguments() {
   return args;
 }
 
-const RING = 1 << 20;  // the program's input ring (console-web.cc)
 const threads = self.crossOriginIsolated === true;
 const build = threads ? 'threads' : 'single';
 
@@ -49,6 +48,17 @@ const page = {
   out: '',
   err: '',
   pausing: () => pausing(),
+  progress: [],  // every progress text shown
+  // The terminal's screen, a string per line without trailing blanks.
+  screen: () => {
+    const buffer = term.buffer.active;
+    const lines = [];
+    for (let i = 0; i < buffer.length; ++i) {
+      lines.push(buffer.getLine(i).translateToString(true));
+    }
+    while (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
+    return lines;
+  },
 };
 self.wbPage = page;
 
@@ -79,13 +89,14 @@ function pausing() {
 function pump() {
   if (!run || !run.fields) return;
   const f = run.fields;
+  const size = run.ring.length;
   while (run.pending.length > 0) {
     const written = Atomics.load(f, 1);
-    const room = RING - ((written - Atomics.load(f, 2)) >>> 0);
+    const room = size - ((written - Atomics.load(f, 2)) >>> 0);
     if (room === 0) break;
     const chunk = run.pending[0];
-    const now = Math.min(room, chunk.length, RING - (written % RING));
-    run.ring.set(chunk.subarray(0, now), written % RING);
+    const now = Math.min(room, chunk.length, size - (written % size));
+    run.ring.set(chunk.subarray(0, now), written % size);
     Atomics.store(f, 1, (written + now) >>> 0);
     run.pending[0] = chunk.subarray(now);
     if (run.pending[0].length === 0) run.pending.shift();
@@ -139,7 +150,11 @@ function showProgress(bytes) {
       run.progress += String.fromCharCode(c);
     }
   }
-  if (run.progress !== null) progressLine.textContent = run.progress.trim();
+  if (run.progress !== null) {
+    const text = run.progress.trim();
+    progressLine.textContent = text;
+    if (text) page.progress.push(text);
+  }
 }
 
 function finish(status, workers) {
@@ -191,8 +206,8 @@ function start(file) {
       term.write(m.err);
       showProgress(m.err);
     } else if (m.memory) {
-      run.fields = new Int32Array(m.memory, m.host, 9);
-      run.ring = new Uint8Array(m.memory, m.host + 36, RING);
+      run.fields = new Int32Array(m.memory, m.host, 10);
+      run.ring = new Uint8Array(m.memory, m.host + 40, run.fields[9]);
       run.waitingForMemory = false;
       pump();
     } else if (m.pausing) {
@@ -201,6 +216,9 @@ function start(file) {
       console.log(m.log);
     } else if ('exit' in m) {
       finish(m.exit, m.workers);
+    } else if (m.abort) {
+      term.write('\r\n[Blad programu: ' + m.abort + ']');
+      finish(134, 0);
     }
   };
   current.worker.onerror = (event) => {

@@ -96,6 +96,7 @@ function start({ build, args, terminal, columns }) {
       if (threads) postMessage({ memory: Module.HEAPU8.buffer, host });
       else runMain(Module, args);
     },
+    onAbort: (what) => postMessage({ abort: String(what) }),
     onExit: (status) => {
       flushErrors();
       postMessage({ exit: status, workers: workersStarted });
