@@ -77,7 +77,8 @@ function waitForGreeting(page) {
 }
 
 function nativeRun(input, args = []) {
-  const run = spawnSync(native, args, { input: Buffer.from(input, 'latin1') });
+  const run = spawnSync(native, args, { input: Buffer.from(input, 'latin1'),
+                                        maxBuffer: 1 << 30 });
   return { out: run.stdout.toString('latin1'), err: run.stderr.toString('latin1'),
            status: run.status };
 }

@@ -47,6 +47,9 @@ const page = {
   workers: 0,
   out: '',
   err: '',
+  // When each piece of standard output was written (the worker's clock)
+  // and its size: web/bench.js times the sort between two of them.
+  writes: [],
   pausing: () => pausing(),
   progress: [],  // every progress text shown
   // The terminal's screen, a string per line without trailing blanks.
@@ -181,6 +184,7 @@ function start(file) {
   page.status = null;
   page.out = '';
   page.err = '';
+  page.writes = [];
   run = {
     worker: new Worker('program-worker.js'),
     running: true,
@@ -199,6 +203,7 @@ function start(file) {
     if (run !== current) return;
     const m = event.data;
     if (m.out) {
+      page.writes.push([m.at, m.out.length]);
       page.out += bytesToText(m.out);
       term.write(m.out);
     } else if (m.err) {

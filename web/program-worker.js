@@ -75,14 +75,15 @@ function start({ build, args, terminal, columns }) {
     mainScriptUrlOrBlob: base + 'wyszukiwanie_binarne.js',
     wbWrite: (bytes) => {
       flushErrors();
-      postMessage({ out: bytes }, [bytes.buffer]);
+      postMessage({ out: bytes, at: performance.now() }, [bytes.buffer]);
     },
-    // A line's end or a carriage return shows it at once: a progress line
-    // must show while the sort runs, when without threads nothing else
-    // runs here.
+    // Without threads nothing else runs here while the program sorts, so a
+    // timer would not show the progress line: each one goes out when the
+    // next begins, with its carriage return.
     wbError: (c) => {
+      if (c === 13) flushErrors();
       errors.push(c);
-      if (c === 10 || c === 13 || errors.length >= 4096) flushErrors();
+      if (c === 10 || errors.length >= 4096) flushErrors();
       else setTimeout(flushErrors, 0);
     },
     print: (text) => postMessage({ log: text }),
