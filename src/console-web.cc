@@ -23,10 +23,11 @@
 namespace wb {
 namespace {
 
-// What the page shares with the program; web/program.js knows these
-// offsets. The page writes input into `ring`, moves `written` on and bumps
-// `signal`, which it also bumps for every other event; the program moves
-// `taken` on as it reads. Counts only grow, modulo 2^32.
+// What the page shares with the program; web/page.js and
+// web/program-worker.js know where each field is. The page writes input into
+// `ring`, moves `written` on and bumps `signal`, which it also bumps for every
+// other event; the program moves `taken` on as it reads. Counts only grow,
+// modulo 2^32.
 struct Host {
   std::atomic<std::uint32_t> signal{0};
   std::atomic<std::uint32_t> written{0};
@@ -38,7 +39,7 @@ struct Host {
   // Set before the program starts; 0 under Node.
   std::uint32_t input_is_terminal = 0;
   std::uint32_t errors_on_terminal = 0;
-  const std::uint32_t ring_size = 1 << 20;
+  const std::uint32_t ring_size = 1 << 20;  // a power of 2
   char ring[1 << 20];
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == 4);
@@ -83,8 +84,8 @@ EM_ASYNC_JS(void, AwaitPageKey, (), { await Module["wbKey"](); });
 // clang-format on
 
 // Node's error codes, as the program's errno values: 0 is success.
-constexpr int kWriteErrors[] = {0,      ENOSPC, EPIPE, EBADF,
-                                EIO,    EFBIG,  EACCES, EPERM};
+constexpr int kWriteErrors[] = {0,   ENOSPC, EPIPE,  EBADF,
+                                EIO, EFBIG,  EACCES, EPERM};
 
 // clang-format off
 // On the main thread, which has the page's terminal (or Node's streams).
@@ -203,9 +204,9 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
     const std::uint32_t taken = host.taken.load(std::memory_order_relaxed);
     const std::uint32_t written = host.written.load(std::memory_order_acquire);
     if (written != taken) {
-      const std::size_t at = taken % sizeof host.ring;  // a power of 2
-      const std::size_t got = std::min({size, std::size_t{written - taken},
-                                        sizeof host.ring - at});
+      const std::size_t at = taken % sizeof host.ring;
+      const std::size_t got =
+          std::min({size, std::size_t{written - taken}, sizeof host.ring - at});
       std::memcpy(data, host.ring + at, got);
       host.taken.store(taken + static_cast<std::uint32_t>(got),
                        std::memory_order_release);
