@@ -111,11 +111,21 @@ async function pressAtPause(page) {
   await page.keyboard.press('q');
 }
 
-// The dialogue of a file given to the page, against `program < file`.
-async function giveFile(page, input) {
+// The dialogue of a file given to the page, chosen with the button or
+// dropped on the terminal, against `program < file`.
+async function giveFile(page, input, dropped = false) {
   const runs = await page.evaluate(() => wbPage.runs);
-  await page.setInputFiles('#file', { name: 'liczby.txt', mimeType: 'text/plain',
-                                      buffer: Buffer.from(input, 'latin1') });
+  if (dropped) {
+    await page.evaluate((bytes) => {
+      const files = new DataTransfer();
+      files.items.add(new File([Uint8Array.from(bytes)], 'liczby.txt'));
+      document.getElementById('terminal').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, [...Buffer.from(input, 'latin1')]);
+  } else {
+    await page.setInputFiles('#file', { name: 'liczby.txt', mimeType: 'text/plain',
+                                        buffer: Buffer.from(input, 'latin1') });
+  }
   await page.waitForFunction((n) => wbPage.runs > n, runs);
   return result(page);
 }
@@ -224,14 +234,17 @@ function randomDialogue(r) {
   return text;
 }
 
-test('20 random dialogues match the native program byte for byte', async (t) => {
+test('20 random dialogues given as files match the native program byte for byte', async (t) => {
   const page = await open();
   const r = generator(20261214);
   for (let i = 0; i < 20; ++i) {
     const input = randomDialogue(r);
-    await t.test(`dialogue ${i + 1}: ${JSON.stringify(input).slice(0, 60)}`, async () => {
+    // Every other one dropped on the terminal.
+    const dropped = i % 2 === 1;
+    await t.test(`dialogue ${i + 1}${dropped ? ', dropped' : ''}: ` +
+                 `${JSON.stringify(input).slice(0, 60)}`, async () => {
       const expected = nativeRun(input);
-      const run = await giveFile(page, input);
+      const run = await giveFile(page, input, dropped);
       assert.equal(run.out, expected.out);
       assert.equal(withoutProgress(run.err), expected.err);
       assert.equal(run.status, expected.status);
@@ -290,6 +303,11 @@ test('the keyboard alone runs it again, and a screen reader reads it', async () 
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => wbPage.runs === 2);
   await waitForGreeting(page);
+  // The tree follows the screen when the terminal next renders.
+  await page.waitForFunction(() => {
+    const tree = document.querySelector('.xterm-accessibility-tree');
+    return tree && tree.textContent.includes('Podaj liczby do posortowania');
+  });
   const tree = await page.locator('.xterm-accessibility-tree').innerText();
   assert.match(tree, /Program wyszukuje liczbe metoda wyszukiwania binarnego/);
   // Tab leaves the terminal for the page's controls.
