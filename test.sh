@@ -8,6 +8,7 @@
 #  - 32-bit x86 and ARM64 builds, their tests under qemu;
 #  - the dialogue tests once more with the program under valgrind;
 #  - the Windows build's tests under Wine;
+#  - the WebAssembly program under Node and its page in Chromium (web/);
 #  - the packages that ./package.sh makes, and the installed tree.
 # The fuzz targets' corpus is replayed by ctest in each build.
 #
@@ -241,6 +242,14 @@ if command -v cmake >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/
   suite windows windows/test.sh
 else
   skip windows "cmake, MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
+fi
+
+# The WebAssembly program under Node and its page in Chromium; web/test.sh
+# exits 77 with its reason when its tools are missing.
+if ! passed build; then
+  skip web "$no_plain_build"
+else
+  suite web web/test.sh build
 fi
 
 if ! passed build; then

@@ -1,0 +1,16 @@
+# WebAssembly with emscripten (Debian: apt-get install emscripten), for the
+# page in web/ and for Node. WB_WEB_THREADS=OFF builds the program for a
+# page that is not cross-origin isolated: one thread, no shared memory.
+find_program(WB_EMCC emcc REQUIRED)
+get_filename_component(wb_emscripten_root "${WB_EMCC}" REALPATH)
+get_filename_component(wb_emscripten_root "${wb_emscripten_root}" DIRECTORY)
+include(${wb_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake)
+
+option(WB_WEB_THREADS "The sort's threads, on shared memory" ON)
+set(wb_web_flags "-msimd128")
+if(WB_WEB_THREADS)
+  string(APPEND wb_web_flags " -pthread")
+endif()
+set(CMAKE_CXX_FLAGS_INIT "${wb_web_flags}")
+set(CMAKE_C_FLAGS_INIT "${wb_web_flags}")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${wb_web_flags}")

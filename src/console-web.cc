@@ -1,0 +1,257 @@
+// The platform layer as WebAssembly: in a browser page (web/), whose
+// terminal keeps the line discipline, or under Node with standard streams
+// that are files or pipes.
+//
+// With threads (the page is cross-origin isolated) the program runs on a
+// Web Worker and waits for input on shared memory; without them it runs on
+// one thread and awaits the page's input as a promise.
+#include <emscripten.h>
+#include <unistd.h>
+#if defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten/threading.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "console.h"
+#include "streams.h"
+
+namespace wb {
+namespace {
+
+// What the page shares with the program; web/page.js and
+// web/program-worker.js know where each field is. The page writes input into
+// `ring`, moves `written` on and bumps `signal`, which it also bumps for every
+// other event; the program moves `taken` on as it reads. Counts only grow,
+// modulo 2^32.
+struct Host {
+  std::atomic<std::uint32_t> signal{0};
+  std::atomic<std::uint32_t> written{0};
+  std::atomic<std::uint32_t> taken{0};
+  std::atomic<std::uint32_t> ended{0};    // Ctrl-D or the end of a file
+  std::atomic<std::uint32_t> pausing{0};  // keys go to the pause, unechoed
+  std::atomic<std::uint32_t> keys{0};     // keys pressed while pausing
+  std::atomic<std::uint32_t> columns{0};  // the terminal's width
+  // Set before the program starts; 0 under Node.
+  std::uint32_t input_is_terminal = 0;
+  std::uint32_t errors_on_terminal = 0;
+  const std::uint32_t ring_size = 1 << 20;  // a power of 2
+  char ring[1 << 20];
+};
+static_assert(sizeof(std::atomic<std::uint32_t>) == 4);
+static_assert(offsetof(Host, ring) == 40);
+
+Host host;
+
+#if defined(__EMSCRIPTEN_PTHREADS__)
+// The program's thread is a worker, where Atomics.wait blocks as it should.
+void AwaitSignal(std::uint32_t seen) {
+  emscripten_futex_wait(&host.signal, seen, INFINITY);
+}
+#endif
+
+// clang-format off
+EM_JS(int, InNode, (), { return ENVIRONMENT_IS_NODE ? 1 : 0; });
+
+// Node's own blocking read: -1 for an error, which ends the input.
+EM_JS(int, ReadNode, (char* data, int size), {
+  var fs = require("fs");
+  for (;;) {
+    try {
+      return fs.readSync(0, HEAPU8.subarray(data, data + size), 0, size, null);
+    } catch (e) {
+      if (e.code == "EOF") return 0;
+      if (e.code != "EAGAIN") return -1;
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 5);
+    }
+  }
+});
+
+#if !defined(__EMSCRIPTEN_PTHREADS__)
+// Without threads the page hands input over as a promise.
+EM_ASYNC_JS(int, ReadPage, (char* data, int size), {
+  var bytes = await Module["wbRead"](size);
+  HEAPU8.set(bytes, data);
+  return bytes.length;
+});
+
+EM_ASYNC_JS(void, AwaitPageKey, (), { await Module["wbKey"](); });
+#endif
+// clang-format on
+
+// Node's error codes, as the program's errno values: 0 is success.
+constexpr int kWriteErrors[] = {0,   ENOSPC, EPIPE,  EBADF,
+                                EIO, EFBIG,  EACCES, EPERM};
+
+// clang-format off
+// On the main thread, which has the page's terminal (or Node's streams).
+EM_JS(int, WriteOutHere, (const char* data, int size), {
+  var bytes = HEAPU8.subarray(data, data + size);
+  if (Module["wbWrite"]) {
+    Module["wbWrite"](bytes.slice());
+    return 0;
+  }
+  var codes = ["", "ENOSPC", "EPIPE", "EBADF", "EIO", "EFBIG", "EACCES",
+               "EPERM"];
+  var fs = require("fs");
+  var done = 0;
+  while (done < size) {
+    try {
+      done += fs.writeSync(1, bytes, done, size - done);
+    } catch (e) {
+      if (e.code == "EAGAIN") continue;
+      var at = codes.indexOf(e.code);
+      return at > 0 ? at : 4;
+    }
+  }
+  return 0;
+});
+// clang-format on
+
+int WriteOut(const char* data, std::size_t size) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  const int code = emscripten_sync_run_in_main_runtime_thread(
+      EM_FUNC_SIG_III, WriteOutHere, data, static_cast<int>(size));
+#else
+  const int code = WriteOutHere(data, static_cast<int>(size));
+#endif
+  return kWriteErrors[code >= 0 && code < 8 ? code : 4];
+}
+
+}  // namespace
+
+// For web/program.js: where the shared fields are.
+extern "C" EMSCRIPTEN_KEEPALIVE void* wb_web_host() { return &host; }
+
+bool Pause() {
+  if (host.input_is_terminal == 0) return true;
+  std::cout << kPausePrompt;
+  if (!FlushOutput()) return false;
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  // Keys typed before the prompt do not count, as a terminal flushes them.
+  host.taken.store(host.written.load(std::memory_order_acquire),
+                   std::memory_order_release);
+  const std::uint32_t before = host.keys.load(std::memory_order_acquire);
+  host.pausing.store(1, std::memory_order_release);
+  for (;;) {
+    const std::uint32_t seen = host.signal.load(std::memory_order_acquire);
+    if (host.keys.load(std::memory_order_acquire) != before) break;
+    AwaitSignal(seen);
+  }
+  host.pausing.store(0, std::memory_order_release);
+#else
+  AwaitPageKey();
+#endif
+  std::cout << '\n';
+  return FlushOutput();
+}
+
+bool StderrIsTerminal() { return host.errors_on_terminal != 0; }
+
+std::size_t StderrColumns() {
+  return host.errors_on_terminal != 0 ? host.columns.load() : 0;
+}
+
+// Nothing ends the program from outside while a line stands: closing the
+// page ends the terminal with it. The page shows the text beside its
+// terminal too, from the carriage return on (web/page.js).
+void DrawStatusLine(std::string_view text) {
+  std::string line("\r\033[K");
+  line.append(text);
+  WriteStandardError(line.data(), line.size());
+}
+
+std::size_t AvailableCpus() {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  // Each thread's stack comes from the fixed memory: a few cores' worth.
+  const int cores = emscripten_num_logical_cores();
+  return static_cast<std::size_t>(std::clamp(cores, 1, 16));
+#else
+  return 1;
+#endif
+}
+
+// Futexes are 32 bits wide: the wait watches the low half, and a bounded
+// wait covers a change that leaves the low half as it was.
+void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
+                    std::uint64_t old) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  if (value.load(std::memory_order_acquire) != old) return;
+  emscripten_futex_wait(const_cast<std::atomic<std::uint64_t>*>(&value),
+                        static_cast<std::uint32_t>(old), 10.0);
+#else
+  (void)value;
+  (void)old;
+#endif
+}
+
+void WakeAll(std::atomic<std::uint64_t>& value) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  emscripten_futex_wake(&value, 0x7fffffff);
+#else
+  (void)value;
+#endif
+}
+
+std::size_t ReadStandardInput(char* data, std::size_t size) {
+  const int most = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
+  if (InNode()) {
+    const int got = ReadNode(data, most);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+  }
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  for (;;) {
+    const std::uint32_t seen = host.signal.load(std::memory_order_acquire);
+    const std::uint32_t taken = host.taken.load(std::memory_order_relaxed);
+    const std::uint32_t written = host.written.load(std::memory_order_acquire);
+    if (written != taken) {
+      const std::size_t at = taken % sizeof host.ring;
+      const std::size_t got =
+          std::min({size, std::size_t{written - taken}, sizeof host.ring - at});
+      std::memcpy(data, host.ring + at, got);
+      host.taken.store(taken + static_cast<std::uint32_t>(got),
+                       std::memory_order_release);
+      return got;
+    }
+    if (host.ended.load(std::memory_order_acquire) != 0) return 0;
+    AwaitSignal(seen);
+  }
+#else
+  const int got = ReadPage(data, most);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+#endif
+}
+
+// Through the C library's standard error, which web/pre.js hands to the
+// page byte by byte, or Node's.
+int WriteStandardError(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = write(STDERR_FILENO, data, size);
+    if (done < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return errno;
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return 0;
+}
+
+int WriteStandardOutput(const char* data, std::size_t size) {
+  // In pieces the page can copy at once.
+  while (size > 0) {
+    const std::size_t now = std::min<std::size_t>(size, 1 << 20);
+    if (const int error = WriteOut(data, now)) return error;
+    data += now;
+    size -= now;
+  }
+  return 0;
+}
+
+}  // namespace wb

@@ -1,0 +1,127 @@
+// The sort's speed in Chromium against the native program, on the same
+// numbers, in one run on one machine. A benchmark, not a test:
+//   node web/bench.js [NATIVE_PROGRAM [COUNT [ROUNDS]]]
+// (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
+// The site must be built (web/build.sh). Each side's sort is timed between
+// the last piece of output before it (the listing) and the first after it,
+// so that reading and listing the numbers do not count.
+'use strict';
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '..');
+const native = path.resolve(process.argv[2] || 'build/wyszukiwanie_binarne');
+const count = Number(process.argv[3] || 999999);
+const rounds = Number(process.argv[4] || 3);
+const marker = 'Wprowadzone liczby po posortowaniu';
+
+function numbers() {
+  let state = 12345;
+  const values = [];
+  for (let i = 0; i < count; ++i) {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    values.push((state | 0) || 1);
+  }
+  return values.join('\n') + '\n0\n' + values[count >> 1] + '\n';
+}
+
+// The time between the pieces of output around the sort, from a list of
+// [time in ms, size] and the whole output.
+function sortSpan(writes, out) {
+  const at = out.indexOf(marker);
+  let end = 0;
+  for (let i = 0; i < writes.length; ++i) {
+    const [time, size] = writes[i];
+    if (end + size > at) return (time - writes[i - 1][0]) / 1000;
+    end += size;
+  }
+  throw new Error('no sorted listing');
+}
+
+function runNative(file) {
+  return new Promise((resolve, reject) => {
+    const start = performance.now();
+    const child = spawn(native, [], { stdio: [fs.openSync(file, 'r'), 'pipe', 'inherit'] });
+    const writes = [];
+    const pieces = [];
+    child.stdout.on('data', (piece) => {
+      writes.push([performance.now(), piece.length]);
+      pieces.push(piece);
+    });
+    child.on('error', reject);
+    child.on('close', () => {
+      const out = Buffer.concat(pieces).toString('latin1');
+      resolve({ out, sort: sortSpan(writes, out), whole: (performance.now() - start) / 1000 });
+    });
+  });
+}
+
+async function runPage(page, file) {
+  const runs = await page.evaluate(() => wbPage.runs);
+  const start = performance.now();
+  await page.setInputFiles('#file', file);
+  await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running, runs,
+                             { timeout: 0, polling: 500 });
+  const whole = (performance.now() - start) / 1000;
+  const run = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes,
+                                           workers: wbPage.workers }));
+  return { out: run.out, sort: sortSpan(run.writes, run.out), whole, workers: run.workers };
+}
+
+function median(list) {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[sorted.length >> 1];
+}
+
+(async () => {
+  const cpu = fs.readFileSync('/proc/cpuinfo', 'utf8');
+  const field = (name) => (cpu.match(new RegExp(`^${name}\\s*: (.*)$`, 'm')) || [])[1];
+  console.log(`${field('vendor_id')}, "${field('model name')}", cpu family ${field('cpu family')}, ` +
+              `model ${field('model')}, ${os.cpus().length} CPUs`);
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-bench-'));
+  const file = path.join(work, 'liczby.txt');
+  fs.writeFileSync(file, numbers());
+  const server = spawn(path.join(root, 'web/serve.sh'), ['0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((resolve) => server.stdout.once('data', (l) => resolve(l.toString().trim())));
+  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    const page = await context.newPage();
+    await page.goto(url);
+    console.log(`${execFileSync('/usr/bin/chromium', ['--version']).toString().trim()}; n = ${count}; ` +
+                `compare-exchanges n(n-1) = ${(count * (count - 1)).toExponential(3)}`);
+    const exchanges = count * (count - 1);
+    const nativeTimes = [];
+    const pageTimes = [];
+    for (let round = 1; round <= rounds; ++round) {
+      const a = await runNative(file);
+      const b = await runPage(page, file);
+      if (a.out !== b.out) throw new Error('the page and the native program differ');
+      nativeTimes.push(a.sort);
+      pageTimes.push(b.sort);
+      console.log(`round ${round}: native sort ${a.sort.toFixed(2)} s ` +
+                  `(${(exchanges / a.sort / 1e9).toFixed(1)} per ns, whole run ${a.whole.toFixed(2)} s); ` +
+                  `Chromium sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
+                  `whole run ${b.whole.toFixed(2)} s, ${b.workers} threads); ` +
+                  `ratio ${(b.sort / a.sort).toFixed(2)}`);
+    }
+    const n = median(nativeTimes);
+    const b = median(pageTimes);
+    console.log(`median: native ${(exchanges / n / 1e9).toFixed(1)} per ns, ` +
+                `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
+                `${(b / n).toFixed(2)}x the native time`);
+  } finally {
+    await context.close();
+    server.kill();
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,324 @@
+// The page in Debian's Chromium, headless, against the native program:
+// what the program writes in the page must be what it writes in a console.
+//   WB_NATIVE=build/wyszukiwanie_binarne node --test web/browser.test.js
+// The site must be built (web/build.sh); web/test.sh does both.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { spawn, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const root = path.resolve(__dirname, '..');
+const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne');
+const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
+
+let context;
+let profile;
+const servers = {};
+const consoleErrors = [];
+const foreignRequests = [];
+
+// Starts a server and waits for the address it prints.
+function serve(command, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(command, args, { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
+    child.on('error', reject);
+    child.stdout.setEncoding('utf8');
+    child.stdout.once('data', (line) => resolve({ child, url: line.trim() }));
+  });
+}
+
+before(async () => {
+  // Port 0: whatever port is free.
+  servers.isolated = await serve(path.join(root, 'web/serve.sh'), ['0']);
+  servers.plain = await serve('node', ['web/serve.js', 'build-web/site', '0',
+                                       '--no-isolation']);
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update',
+           '--disable-sync'],
+  });
+});
+
+after(async () => {
+  if (context) await context.close();
+  for (const server of Object.values(servers)) server.child.kill();
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+});
+
+async function open(which = 'isolated') {
+  const origin = new URL(servers[which].url).origin;
+  const page = await context.newPage();
+  page.on('console', (m) => {
+    if (m.type() === 'error') consoleErrors.push(m.text());
+  });
+  page.on('pageerror', (e) => consoleErrors.push(e.message));
+  page.on('request', (r) => {
+    const url = new URL(r.url());
+    if (url.protocol !== 'data:' && url.protocol !== 'blob:' &&
+        url.origin !== origin) {
+      foreignRequests.push(r.url());
+    }
+  });
+  await page.goto(servers[which].url);
+  await waitForGreeting(page);
+  return page;
+}
+
+function waitForGreeting(page) {
+  return page.waitForFunction(
+    () => wbPage.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
+}
+
+function nativeRun(input, args = []) {
+  const run = spawnSync(native, args, { input: Buffer.from(input, 'latin1'),
+                                        maxBuffer: 1 << 30 });
+  return { out: run.stdout.toString('latin1'), err: run.stderr.toString('latin1'),
+           status: run.status };
+}
+
+// The page's standard error without its progress lines, which a console
+// shows only on a terminal and which leave nothing behind.
+function withoutProgress(err) {
+  return err.replace(/\r[^\r\n]*/g, '');
+}
+
+async function result(page) {
+  await page.waitForFunction(() => !wbPage.running, null, { timeout: 180000 });
+  return page.evaluate(() => ({ out: wbPage.out, err: wbPage.err,
+                                status: wbPage.status, workers: wbPage.workers,
+                                progress: wbPage.progress }));
+}
+
+// Types text key by key: a line end is the Enter key.
+async function typeKeys(page, text) {
+  for (const c of text) {
+    if (c === '\n') await page.keyboard.press('Enter');
+    else if (c === '\x04') await page.keyboard.press('Control+D');
+    else if (c === '\b') await page.keyboard.press('Backspace');
+    else await page.keyboard.type(c);
+  }
+}
+
+async function pressAtPause(page) {
+  await page.waitForFunction(() => wbPage.pausing());
+  await page.keyboard.press('q');
+}
+
+// The dialogue of a file given to the page, chosen with the button or
+// dropped on the terminal, against `program < file`.
+async function giveFile(page, input, dropped = false) {
+  const runs = await page.evaluate(() => wbPage.runs);
+  if (dropped) {
+    await page.evaluate((bytes) => {
+      const files = new DataTransfer();
+      files.items.add(new File([Uint8Array.from(bytes)], 'liczby.txt'));
+      document.getElementById('terminal').dispatchEvent(
+        new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, [...Buffer.from(input, 'latin1')]);
+  } else {
+    await page.setInputFiles('#file', { name: 'liczby.txt', mimeType: 'text/plain',
+                                        buffer: Buffer.from(input, 'latin1') });
+  }
+  await page.waitForFunction((n) => wbPage.runs > n, runs);
+  return result(page);
+}
+
+function readmeExample() {
+  const readme = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
+  const block = readme.match(/```\n\$ \.\/run\.sh\n([\s\S]*?)```/)[1];
+  return block.replace(/\n$/, '').split('\n');
+}
+
+test("the README's example, typed key by key, looks as in the README", async () => {
+  const page = await open();
+  const lines = readmeExample();
+  // The typed lines follow the two prompts.
+  const numbers = lines[lines.indexOf('Podaj liczby do posortowania i wyszukania') + 1];
+  const sought = lines[lines.indexOf('Podaj liczbe do wyszukania:') + 1];
+  await typeKeys(page, numbers + '\n');
+  // A person reads the question before answering it.
+  await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
+  await typeKeys(page, sought + '\n');
+  await pressAtPause(page);
+  const run = await result(page);
+  // The listings' last blanks do not show on a terminal.
+  const screen = await page.evaluate(() => wbPage.screen());
+  assert.deepEqual(screen.slice(0, lines.length).map((line) => line.trimEnd()), lines);
+  const expected = nativeRun(numbers + '\n' + sought + '\n');
+  assert.equal(run.out, expected.out + kPrompt + '\n');
+  assert.equal(run.status, expected.status);
+  await page.close();
+});
+
+// Line editing, Ctrl-D, a bad token: the program must read what a console's
+// program would, and so answer as the native one does.
+test('typed lines are edited and ended as on a console', async (t) => {
+  const cases = [
+    { name: 'Backspace', keys: '5 3 9\b8 0 8\n', input: '5 3 8 0 8\n' },
+    { name: 'Ctrl-D in the middle of a line hands it over',
+      keys: '5 3 8\x04 0\n8\n', input: '5 3 8 0\n8\n' },
+    { name: 'Ctrl-D twice ends the input after the line',
+      keys: '5 3 8 0 8\x04\x04', input: '5 3 8 0 8' },
+    { name: 'Ctrl-D on an empty line ends the input before the 0',
+      keys: '5 3\n\x04', input: '5 3\n' },
+    { name: 'a bad token is reported and skipped', keys: '5 x3 3 0 3\n',
+      input: '5 x3 3 0 3\n' },
+  ];
+  const page = await open();
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      await page.evaluate(() => document.getElementById('again').click());
+      await waitForGreeting(page);
+      await typeKeys(page, c.keys);
+      await pressAtPause(page);
+      const run = await result(page);
+      const expected = nativeRun(c.input);
+      assert.equal(run.out, expected.out + kPrompt + '\n');
+      assert.equal(run.err, expected.err);
+      assert.equal(run.status, expected.status);
+    });
+  }
+  await page.close();
+});
+
+test('the pause waits for one key, unechoed, pressed after its prompt', async () => {
+  const page = await open();
+  await typeKeys(page, '5 3 8 0 8\n');
+  await page.waitForFunction(() => wbPage.pausing());
+  // Still waiting a while later: nothing but a key ends it.
+  await page.waitForTimeout(300);
+  assert.equal(await page.evaluate(() => wbPage.running), true);
+  await page.keyboard.press('x');
+  const run = await result(page);
+  assert.equal(run.status, 0);
+  assert.ok(run.out.endsWith(kPrompt + '\n'));
+  const screen = await page.evaluate(() => wbPage.screen());
+  // The key does not show after the prompt.
+  const prompt = screen.find((line) => line.startsWith('Aby kontynuowac'));
+  assert.equal(prompt.trimEnd(), kPrompt.trimEnd());
+  await page.close();
+});
+
+// A small generator, seeded, so that a failure repeats.
+function generator(seed) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state;
+  };
+  return { below: (n) => next() % n, pick: (list) => list[next() % list.length] };
+}
+
+function randomDialogue(r) {
+  const oddities = ['2147483647', '-2147483648', '2147483648', '-0', '+7', '007',
+                    'abc', '3x', '--1', '\x1b[2J'];
+  const separators = [' ', '  ', '\t', '\n', '\r\n'];
+  const count = r.below(4) === 0 ? r.below(3) : r.below(150);
+  const values = [];
+  for (let i = 0; i < count; ++i) {
+    values.push(r.below(8) === 0 ? r.pick(oddities)
+                                 : String(r.below(2001) - 1000 || 1));
+  }
+  const ending = r.below(6);
+  if (ending > 0) values.push('0');
+  if (ending > 1) values.push(ending === 2 ? '99999' : r.pick(values.slice(0, -1).concat(['5'])));
+  let text = '';
+  for (const value of values) text += value + r.pick(separators);
+  return text;
+}
+
+test('20 random dialogues given as files match the native program byte for byte', async (t) => {
+  const page = await open();
+  const r = generator(20261214);
+  for (let i = 0; i < 20; ++i) {
+    const input = randomDialogue(r);
+    // Every other one dropped on the terminal.
+    const dropped = i % 2 === 1;
+    await t.test(`dialogue ${i + 1}${dropped ? ', dropped' : ''}: ` +
+                 `${JSON.stringify(input).slice(0, 60)}`, async () => {
+      const expected = nativeRun(input);
+      const run = await giveFile(page, input, dropped);
+      assert.equal(run.out, expected.out);
+      assert.equal(withoutProgress(run.err), expected.err);
+      assert.equal(run.status, expected.status);
+    });
+  }
+  await page.close();
+});
+
+function hundredThousand() {
+  const r = generator(7);
+  const values = [];
+  for (let i = 0; i < 100000; ++i) values.push((r.below(2000000001) - 1000000000) || 1);
+  return values.join('\n') + '\n0\n' + values[4242] + '\n';
+}
+
+test('a file of 100,000 numbers sorts on more than one thread, served by web/serve.sh', async (t) => {
+  const page = await open('isolated');
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+  const input = hundredThousand();
+  const expected = nativeRun(input);
+  const run = await giveFile(page, input);
+  assert.equal(run.out, expected.out);
+  assert.equal(withoutProgress(run.err), expected.err);
+  assert.equal(run.status, 0);
+  const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
+  if (cpus < 2) {
+    t.skip('the browser has one CPU');
+  } else {
+    // A thread is a worker: the program's own and at least one helper.
+    assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
+  }
+  await page.close();
+});
+
+test('without cross-origin isolation it runs on one thread and says so', async () => {
+  const page = await open('plain');
+  assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+  assert.match(await page.textContent('#status'), /jednym watku/);
+  const input = hundredThousand();
+  const expected = nativeRun(input);
+  const run = await giveFile(page, input);
+  assert.equal(run.out, expected.out);
+  assert.equal(withoutProgress(run.err), expected.err);
+  assert.equal(run.workers, 0);
+  // One thread takes seconds over this: the page shows how far it got.
+  assert.ok(run.progress.some((text) => /sortowanie \d+%/.test(text)),
+            JSON.stringify(run.progress));
+  await page.close();
+});
+
+test('the keyboard alone runs it again, and a screen reader reads it', async () => {
+  const page = await open();
+  await typeKeys(page, '5 3 8 0 4\n');
+  await pressAtPause(page);
+  await result(page);
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  await waitForGreeting(page);
+  // The tree follows the screen when the terminal next renders.
+  await page.waitForFunction(() => {
+    const tree = document.querySelector('.xterm-accessibility-tree');
+    return tree && tree.textContent.includes('Podaj liczby do posortowania');
+  });
+  const tree = await page.locator('.xterm-accessibility-tree').innerText();
+  assert.match(tree, /Program wyszukuje liczbe metoda wyszukiwania binarnego/);
+  // Tab leaves the terminal for the page's controls.
+  await page.keyboard.press('Tab');
+  const focused = await page.evaluate(() => document.activeElement.id ||
+                                            document.activeElement.tagName);
+  assert.ok(['file', 'again', 'BUTTON', 'INPUT'].includes(focused), focused);
+  await page.close();
+});
+
+test('no console error and no request outside the page', () => {
+  assert.deepEqual(consoleErrors, []);
+  assert.deepEqual(foreignRequests, []);
+});

@@ -1,0 +1,21 @@
+# The program as a module for the page and for Node (web/run-node.js): a
+# factory, WyszukiwanieBinarne, that runs main once per instance. With
+# threads main runs on a worker of its own, so that it may block on its
+# input; without them, reads are promises the page keeps (Asyncify).
+set(wb_web_link
+  -sMODULARIZE=1 -sEXPORT_NAME=WyszukiwanieBinarne
+  -sENVIRONMENT=web,worker,node -sEXIT_RUNTIME=1
+  -sINITIAL_MEMORY=64MB
+  --pre-js=${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js)
+if(WB_WEB_THREADS)
+  list(APPEND wb_web_link -sPROXY_TO_PTHREAD=1)
+else()
+  # This emscripten does not end the program when main returns after a
+  # read that awaited: the page calls main itself and awaits its status.
+  list(APPEND wb_web_link -sASYNCIFY=1
+       -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,lengthBytesUTF8)
+endif()
+target_link_options(wyszukiwanie_binarne PRIVATE ${wb_web_link}
+                    $<$<NOT:$<CONFIG:Debug>>:-O3>)
+set_property(TARGET wyszukiwanie_binarne APPEND PROPERTY LINK_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The WebAssembly program's tests, for ./test.sh:
+#  - the dialogue's process tests (main_test) with the program under Node,
+#    threaded and one-threaded;
+#  - the page's line discipline, under Node;
+#  - the page in Chromium, headless (web/browser.test.js), against the
+#    native program of the build folder given (default: build).
+# Installs the npm packages the page and its tests need (npm ci). Exits
+# with 77, after saying why, when tools are missing.
+#   web/test.sh [NATIVE_BUILD_FOLDER]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+native=${1:-build}
+
+missing=()
+for tool in emcc node npm cmake; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "web/test.sh: SKIPPED the web tests: ${missing[*]} missing (Debian: apt-get install emscripten nodejs npm cmake)" >&2
+  exit 77
+fi
+if [ ! -x "$native/main_test" ] || [ ! -x "$native/wyszukiwanie_binarne" ]; then
+  echo "web/test.sh: $native/ has no native program and main_test: build it first" >&2
+  exit 1
+fi
+
+echo "== web: npm ci" >&2
+(cd web && npm ci --no-audit --no-fund >&2)
+web/build.sh
+
+# Node reopens a closed standard stream on /dev/null, and itself needs
+# threads to start: the tests of closed streams and of a process without
+# threads cannot hold there.
+for variant in threads single; do
+  echo "== web: the dialogue's process tests, $variant, under $(node --version)" >&2
+  WB_TEST_WRAPPER="node $PWD/web/run-node.js --instead $PWD/build-web/$variant/wyszukiwanie_binarne.js" \
+    "$native/main_test" --gtest_brief=1 \
+    --gtest_filter='Program.RunsTheDialogue:Program.AnswersHelpAndVersionAndIgnoresOtherArguments'
+done
+
+echo "== web: the line discipline" >&2
+node --test web/line.test.js
+
+if ! command -v chromium >/dev/null; then
+  echo "web/test.sh: SKIPPED the browser tests: chromium is missing (Debian: apt-get install chromium)" >&2
+  exit 77
+fi
+echo "== web: the page in $(chromium --version 2>/dev/null | head -n 1), headless" >&2
+WB_NATIVE="$native/wyszukiwanie_binarne" node --test web/browser.test.js
