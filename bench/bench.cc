@@ -1,5 +1,6 @@
 // Throughput of the program's routines: the entry and the listing at the
-// table's full capacity, and the sort's kernels at several sizes.
+// table's full capacity, the sort's kernels at several sizes, and the sort
+// with and without its steps shown.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "bubble.h"
 #include "console.h"
 #include "diagnostics.h"
+#include "search.h"
+#include "steps.h"
 #include "table.h"
 
 namespace wb {
@@ -174,6 +177,38 @@ const bool kBubbleBenchmarks = [] {
   }
   return true;
 }();
+
+// The program's sort, sortowanie_babelkowe, on n random values, without and
+// with its steps shown: what --kroki adds to a large table is the count of
+// its exchanges on a copy, on a thread of its own beside the sort. Wall
+// time, on every CPU, as the program sorts. Compare the two in one run
+// (--benchmark_enable_random_interleaving=true helps on a noisy machine).
+void BM_SortWithSteps(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  std::mt19937 random(5);
+  std::vector<std::int32_t> start(static_cast<std::size_t>(n));
+  for (auto& v : start) v = static_cast<std::int32_t>(random());
+  SinkBuf sink;
+  std::streambuf* old_out = std::cout.rdbuf(&sink);
+  ShowSteps(state.range(1) != 0);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Tab[0] = n;
+    std::copy(start.begin(), start.end(), Tab + 1);
+    state.ResumeTiming();
+    sortowanie_babelkowe();
+    benchmark::ClobberMemory();
+  }
+  ShowSteps(false);
+  std::cout.rdbuf(old_out);
+  if (!std::is_sorted(Tab + 1, Tab + 1 + n)) state.SkipWithError("not sorted");
+}
+BENCHMARK(BM_SortWithSteps)
+    ->ArgNames({"n", "steps"})
+    ->ArgsProduct({{300'000, kCapacity}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace wb
