@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <ctime>
 #include <iostream>
 #include <random>
 #include <streambuf>
@@ -178,37 +180,82 @@ const bool kBubbleBenchmarks = [] {
   return true;
 }();
 
-// The program's sort, sortowanie_babelkowe, on n random values, without and
-// with its steps shown: what --kroki adds to a large table is the count of
-// its exchanges on a copy, on a thread of its own beside the sort. Wall
-// time, on every CPU, as the program sorts. Compare the two in one run
-// (--benchmark_enable_random_interleaving=true helps on a noisy machine).
-void BM_SortWithSteps(benchmark::State& state) {
+// What --kroki adds to the program's sort, sortowanie_babelkowe, of n
+// random values: for a table larger than a screen, the count of its
+// exchanges on a copy, on a thread of its own beside the sort. Each
+// repetition sorts the same values without and with the steps, back to
+// back, in turns first one and then the other first, so that both see the
+// same load on a shared machine: ratio = with / without, in wall time as
+// the user waits, and in processor time of all threads (cpu_ratio) as
+// std::clock counts it. Run with repetitions and read the medians.
+void BM_StepsCost(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   std::mt19937 random(5);
   std::vector<std::int32_t> start(static_cast<std::size_t>(n));
   for (auto& v : start) v = static_cast<std::int32_t>(random());
   SinkBuf sink;
   std::streambuf* old_out = std::cout.rdbuf(&sink);
-  ShowSteps(state.range(1) != 0);
+  static bool steps_first = false;
+  double wall[2] = {0, 0};  // without, with
+  double cpu[2] = {0, 0};
+  bool sorted = true;
   for (auto _ : state) {
-    state.PauseTiming();
-    Tab[0] = n;
-    std::copy(start.begin(), start.end(), Tab + 1);
-    state.ResumeTiming();
-    sortowanie_babelkowe();
-    benchmark::ClobberMemory();
+    steps_first = !steps_first;
+    for (int turn = 0; turn < 2; ++turn) {
+      const int shown = (turn == 0) == steps_first ? 1 : 0;
+      Tab[0] = n;
+      std::copy(start.begin(), start.end(), Tab + 1);
+      ShowSteps(shown == 1);
+      const std::clock_t cpu_start = std::clock();
+      const auto wall_start = std::chrono::steady_clock::now();
+      sortowanie_babelkowe();
+      wall[shown] += std::chrono::duration<double>(
+                         std::chrono::steady_clock::now() - wall_start)
+                         .count();
+      cpu[shown] +=
+          static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+      sorted = sorted && std::is_sorted(Tab + 1, Tab + 1 + n);
+    }
+    state.SetIterationTime(wall[0] + wall[1]);
   }
   ShowSteps(false);
   std::cout.rdbuf(old_out);
-  if (!std::is_sorted(Tab + 1, Tab + 1 + n)) state.SkipWithError("not sorted");
+  if (!sorted) state.SkipWithError("not sorted");
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["without_s"] = wall[0] / runs;
+  state.counters["with_s"] = wall[1] / runs;
+  state.counters["ratio"] = wall[1] / wall[0];
+  state.counters["cpu_ratio"] = cpu[1] / cpu[0];
 }
-BENCHMARK(BM_SortWithSteps)
-    ->ArgNames({"n", "steps"})
-    ->ArgsProduct({{300'000, kCapacity}, {0, 1}})
+BENCHMARK(BM_StepsCost)
+    ->ArgName("n")
+    ->Arg(300'000)
+    ->Arg(kCapacity)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
+    ->UseManualTime()
     ->Iterations(1);
+
+// The count of the exchanges alone, on one thread: what --kroki adds to a
+// large table's sort at most, were it not beside the sort.
+void BM_CountInversions(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::mt19937 random(5);
+  std::vector<std::int32_t> start(n);
+  for (auto& v : start) v = static_cast<std::int32_t>(random());
+  std::vector<std::int32_t> values(n);
+  std::vector<std::int32_t> scratch(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    values = start;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(CountInversions(values.data(), scratch.data(), n));
+  }
+}
+BENCHMARK(BM_CountInversions)
+    ->ArgName("n")
+    ->Arg(300'000)
+    ->Arg(kCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wb

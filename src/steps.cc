@@ -58,24 +58,37 @@ bool StepsShown() { return shown; }
 
 std::uint64_t CountInversions(std::int32_t* values, std::int32_t* scratch,
                               std::size_t n) {
+  // Runs of this size sorted by insertion first, each shift one pair put
+  // right: cheaper than the merges' first levels.
+  constexpr std::size_t kRun = 32;
   std::uint64_t count = 0;
+  for (std::size_t low = 0; low < n; low += kRun) {
+    const std::size_t high = std::min(low + kRun, n);
+    for (std::size_t i = low + 1; i < high; ++i) {
+      const std::int32_t value = values[i];
+      std::size_t j = i;
+      for (; j > low && values[j - 1] > value; --j) values[j] = values[j - 1];
+      values[j] = value;
+      count += i - j;
+    }
+  }
   std::int32_t* from = values;
   std::int32_t* to = scratch;
-  for (std::size_t width = 1; width < n; width *= 2) {
+  for (std::size_t width = kRun; width < n; width *= 2) {
     for (std::size_t low = 0; low < n; low += 2 * width) {
       const std::size_t middle = std::min(low + width, n);
       const std::size_t high = std::min(low + 2 * width, n);
       std::size_t left = low;
       std::size_t right = middle;
       std::size_t out = low;
+      // Without branches, which random values would mispredict half the
+      // time. Strictly smaller: equal values are never exchanged.
       while (left < middle && right < high) {
-        // Strictly smaller: equal values are never exchanged.
-        if (from[right] < from[left]) {
-          count += middle - left;
-          to[out++] = from[right++];
-        } else {
-          to[out++] = from[left++];
-        }
+        const bool take_right = from[right] < from[left];
+        count += take_right ? middle - left : 0;
+        to[out++] = take_right ? from[right] : from[left];
+        right += take_right;
+        left += !take_right;
       }
       std::copy(from + left, from + middle, to + out);
       std::copy(from + right, from + high, to + out + (middle - left));

@@ -60,7 +60,7 @@ TEST(Steps, CountsTheExchangesThatThePlainPassesMake) {
   std::mt19937 random(2024);
   // Across the small tables shown pass by pass, the larger ones counted
   // beside the sort, and one sorted on several threads.
-  for (std::size_t size : {0, 1, 2, 3, 20, 21, 257, 6000}) {
+  for (std::size_t size : {0u, 1u, 2u, 3u, 20u, 21u, 257u, 6000u}) {
     for (int spread : {2, 1000, 0}) {  // 0: the full 32-bit range
       SCOPED_TRACE(::testing::Message()
                    << "size " << size << ", spread " << spread);
