@@ -72,9 +72,17 @@ void SortCountingExchanges(std::size_t n) {
     counter = std::thread(
         [n, &exchanges] { exchanges = CountInversions(counted, merged, n); });
   } catch (const std::system_error&) {
-    // No thread to be had: count first, which costs as little.
+    // No thread to be had: count first, which costs little beside the sort.
     exchanges = CountInversions(counted, merged, n);
   }
+  // Joined however the sort ends: a thread left running would end the
+  // program.
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{counter};
   const Clock::time_point start = Clock::now();
   RunPasses(n);
   const Clock::duration took = Clock::now() - start;

@@ -380,5 +380,45 @@ TEST(StepsProgram, FailLikeTheDialogueWithoutThem) {
             testing::RunProgram("5 3 8 0 8\n").out);
 }
 
+#if !defined(_WIN32)
+// A table counted beside its sort, where the system gives fewer threads than
+// the sort and the count would take: the same dialogue and the same count.
+TEST(StepsProgram, CountWithTheThreadsThereAre) {
+  std::mt19937 random(6);
+  std::vector<std::int32_t> values(6000);
+  std::string input;
+  for (auto& v : values) {
+    v = static_cast<std::int32_t>(random() % 5000) + 1;
+    input += std::to_string(v) + "\n";
+  }
+  input += "0 " + std::to_string(values[17]) + "\n";
+  const std::string exchanges =
+      ", zamian: " + std::to_string(PlainPassExchanges(values)) + ", czas: ";
+  const testing::Run plain = testing::RunProgram(input);
+  ASSERT_EQ(plain.status, 0);
+  const struct {
+    const char* name;
+    bool one_cpu;
+    bool no_threads;
+  } cases[] = {
+      {"one CPU", true, false},
+      {"no thread to be had", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // An emulator needs threads of its own to start the program at all.
+    if (c.no_threads && testing::Emulated()) continue;
+    testing::Plumbing plumbing;
+    plumbing.one_cpu = c.one_cpu;
+    plumbing.no_threads = c.no_threads;
+    const testing::Run steps = RunWithSteps(input, plumbing);
+    EXPECT_TRUE(WithoutSteps(steps.out) == plain.out);
+    EXPECT_NE(steps.out.find(exchanges), std::string::npos);
+    EXPECT_EQ(steps.err, "");
+    EXPECT_EQ(steps.status, 0);
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace wb
