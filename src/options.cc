@@ -53,8 +53,7 @@ constexpr std::string_view kHelp =
 #endif
 
 constexpr std::string_view kVersion =
-    "wyszukiwanie_binarne " WB_VERSION
-    "\n"
+    "wyszukiwanie_binarne " WB_VERSION "\n"
     "Licencja MIT: wolno uzywac, kopiowac, zmieniac i rozpowszechniac,\n"
     "bez zadnej gwarancji.\n";
 

@@ -37,7 +37,7 @@ void RunPasses(std::size_t n) {
 void SortShowingPasses(std::size_t n) {
   std::uint64_t exchanges = 0;
   Clock::duration took{};
-  std::size_t quiet_from = 0;  // first of the passes since that changed nothing
+  std::size_t quiet_from = 0;  // first of the latest passes without exchanges
   for (std::size_t pass = 1; pass <= n; ++pass) {
     const Clock::time_point start = Clock::now();
     std::uint64_t made = 0;
