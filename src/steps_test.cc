@@ -276,14 +276,14 @@ TEST(StepsProgram, ShowsTheSortAndTheSearchOfASmallTable) {
 // A dialogue a person might type, or a file might hold: any size up to a few
 // hundred numbers, duplicates, the extremes, junk, and input that ends
 // before the 0 or before the sought number.
-std::string RandomInput(std::mt19937& random) {
+std::string RandomInput(std::mt19937& random, std::size_t size) {
   const auto pick = [&random](std::size_t n) {
     return static_cast<std::size_t>(random() % n);
   };
   const char* const spaces[] = {" ", "\n", "\t", "\r\n", "  "};
   const char* const junk[] = {"abc",     "1.5", "2147483648", "-",
                               "\033[2J", "12x", "-2147483649"};
-  std::vector<std::int32_t> values(pick(4) == 0 ? pick(22) : pick(300));
+  std::vector<std::int32_t> values(size);
   const int kind = static_cast<int>(pick(3));
   for (auto& v : values) {
     if (kind == 0) {
@@ -328,8 +328,14 @@ std::string RandomInput(std::mt19937& random) {
 
 TEST(StepsProgram, OnlyAddLinesToTheDialogue) {
   std::mt19937 random(18);
-  for (int i = 0; i < 40; ++i) {
-    const std::string input = RandomInput(random);
+  for (std::size_t i = 0; i < 40; ++i) {
+    // The edges first: nothing, one value, the largest table shown pass by
+    // pass and the smallest that is not.
+    const std::size_t sizes[] = {0, 1, kStepsTableMost, kStepsTableMost + 1};
+    const std::size_t size = i < std::size(sizes) ? sizes[i]
+                             : random() % 4 == 0  ? random() % 22
+                                                  : random() % 300;
+    const std::string input = RandomInput(random, size);
     SCOPED_TRACE(::testing::Message() << "dialogue " << i << ": " << input);
     const testing::Run plain = testing::RunProgram(input);
     const testing::Run steps = RunWithSteps(input);
