@@ -273,8 +273,8 @@ TEST(StepsProgram, ShowsTheSortAndTheSearchOfASmallTable) {
   EXPECT_EQ(run.status, 0);
 }
 
-// A dialogue a person might type, or a file might hold: any size up to a few
-// hundred numbers, duplicates, the extremes, junk, and input that ends
+// The input of a dialogue that a person might type, or a file might hold:
+// `size` numbers, with duplicates, the extremes, junk, and input that ends
 // before the 0 or before the sought number.
 std::string RandomInput(std::mt19937& random, std::size_t size) {
   const auto pick = [&random](std::size_t n) {
