@@ -119,8 +119,9 @@ TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
     bool posix_only;  // Windows has no /dev/full, nor closed streams
   } cases[] = {
       // No pause either: nobody can press a key on the null device.
-      {"input from the null device", Plumbing::In::kNull, Plumbing::Out::kFile,
-       Dialogue("", "", ""), "dane skonczyly sie przed zerem", false},
+      {"input from the null device", Plumbing::In::kNull,
+       Plumbing::Out::kFile, Dialogue("", "", ""),
+       "dane skonczyly sie przed zerem", false},
       {"input closed", Plumbing::In::kClosed, Plumbing::Out::kFile,
        Dialogue("", "", ""), "dane skonczyly sie przed zerem", true},
       {"input is a directory", Plumbing::In::kDirectory, Plumbing::Out::kFile,
@@ -160,17 +161,17 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     std::vector<std::string> args;
     const char* starts;  // what standard output starts with, or the dialogue
   } cases[] = {
-    {{"--help"}, kUsage},
-    {{"--version"}, version.c_str()},
+      {{"--help"}, kUsage},
+      {{"--version"}, version.c_str()},
 #if defined(_WIN32)
-    {{"/?"}, kUsage},
+      {{"/?"}, kUsage},
 #else
-    {{"/?"}, nullptr},
+      {{"/?"}, nullptr},
 #endif
-    {{"--help", "--version"}, nullptr},
-    {{"-h"}, nullptr},
-    {{"--HELP"}, nullptr},
-    {{"5"}, nullptr},
+      {{"--help", "--version"}, nullptr},
+      {{"-h"}, nullptr},
+      {{"--HELP"}, nullptr},
+      {{"5"}, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " ..." : ""));
@@ -223,9 +224,10 @@ TEST(Program, SortsWithTheThreadsThereAre) {
   for (int v : sorted) sorted_listing += std::to_string(v) + ", ";
   const auto position =
       std::find(sorted.begin(), sorted.end(), values[17]) - sorted.begin() + 1;
-  const std::string expected = Dialogue(
-      listing, sorted_listing,
-      "Szukana liczba jest na pozycji:" + std::to_string(position) + "\n");
+  const std::string expected =
+      Dialogue(listing, sorted_listing,
+               "Szukana liczba jest na pozycji:" + std::to_string(position) +
+                   "\n");
 
   const struct {
     const char* name;
