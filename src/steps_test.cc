@@ -58,9 +58,10 @@ std::string WithoutTime(const std::string& text) {
 
 TEST(Steps, CountsTheExchangesThatThePlainPassesMake) {
   std::mt19937 random(2024);
-  // Across the small tables shown pass by pass, the larger ones counted
-  // beside the sort, and one sorted on several threads.
-  for (std::size_t size : {0u, 1u, 2u, 3u, 20u, 21u, 257u, 6000u}) {
+  // Across the small tables shown pass by pass and the larger ones counted
+  // beside the sort, around the count's runs of 32 values (the program's
+  // threads are CountWithTheThreadsThereAre's).
+  for (std::size_t size : {0u, 1u, 2u, 3u, 20u, 21u, 32u, 33u, 257u, 1000u}) {
     for (int spread : {2, 1000, 0}) {  // 0: the full 32-bit range
       SCOPED_TRACE(::testing::Message()
                    << "size " << size << ", spread " << spread);
