@@ -182,7 +182,7 @@ const bool kBubbleBenchmarks = [] {
 
 // What --kroki adds to the program's sort, sortowanie_babelkowe, of n
 // random values: for a table larger than a screen, the count of its
-// exchanges on a copy, on a thread of its own beside the sort. Each
+// exchanges on a copy, before the sort. Each
 // repetition sorts the same values without and with the steps, back to
 // back, in turns first one and then the other first, so that both see the
 // same load on a shared machine: ratio = with / without, in wall time as
@@ -235,8 +235,8 @@ BENCHMARK(BM_StepsCost)
     ->UseManualTime()
     ->Iterations(1);
 
-// The count of the exchanges alone, on one thread: what --kroki adds to a
-// large table's sort at most, were it not beside the sort.
+// The count of the exchanges alone: what --kroki adds to a large table's
+// sort.
 void BM_CountInversions(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::mt19937 random(5);

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "bubble.h"
@@ -18,9 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A copy of the table and room to merge it, for counting the exchanges
-// beside a large sort: static, so that no allocation can fail, and costing
-// no memory until the view is asked for.
+// A copy of the table and room to merge it, for counting a large table's
+// exchanges: static, so that no allocation can fail, and costing no memory
+// until the steps are asked for.
 std::int32_t counted[kSlots];
 std::int32_t merged[kSlots];
 
@@ -62,31 +60,17 @@ void SortShowingPasses(std::size_t n) {
       n, exchanges, std::chrono::duration_cast<std::chrono::nanoseconds>(took));
 }
 
-// The usual sort, with its exchanges counted on a copy meanwhile, on a
-// thread of its own: O(n log n) beside the sort's O(n^2).
+// The usual sort, with its exchanges counted first on a copy: O(n log n)
+// beside the sort's O(n^2), under 1% of a full table's time. Not on a thread
+// of its own meanwhile: the sort's threads already take every CPU there is,
+// and a thread that took one of them would stall the others, which follow
+// it, for as long as the count runs.
 void SortCountingExchanges(std::size_t n) {
   std::copy(Tab + 1, Tab + 1 + n, counted);
-  std::uint64_t exchanges = 0;
-  std::thread counter;
-  try {
-    counter = std::thread(
-        [n, &exchanges] { exchanges = CountInversions(counted, merged, n); });
-  } catch (const std::system_error&) {
-    // No thread to be had: count first, which costs little beside the sort.
-    exchanges = CountInversions(counted, merged, n);
-  }
-  // Joined however the sort ends: a thread left running would end the
-  // program.
-  struct Joined {
-    std::thread& thread;
-    ~Joined() {
-      if (thread.joinable()) thread.join();
-    }
-  } joined{counter};
+  const std::uint64_t exchanges = CountInversions(counted, merged, n);
   const Clock::time_point start = Clock::now();
   RunPasses(n);
   const Clock::duration took = Clock::now() - start;
-  if (counter.joinable()) counter.join();
   std::cout << SortSummaryLine(
       n, exchanges, std::chrono::duration_cast<std::chrono::nanoseconds>(took));
 }

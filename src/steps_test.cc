@@ -388,8 +388,8 @@ TEST(StepsProgram, FailLikeTheDialogueWithoutThem) {
 }
 
 #if !defined(_WIN32)
-// A table counted beside its sort, where the system gives fewer threads than
-// the sort and the count would take: the same dialogue and the same count.
+// A table whose exchanges are counted, sorted where the system gives fewer
+// threads than the sort would take: the same dialogue and the same count.
 TEST(StepsProgram, CountWithTheThreadsThereAre) {
   std::mt19937 random(6);
   std::vector<std::int32_t> values(6000);
