@@ -1,9 +1,11 @@
 // Throughput of the program's routines: the entry and the listing at the
-// table's full capacity, and the sort's kernels at several sizes.
+// table's full capacity, the sort's kernels at several sizes, and the sort
+// with and without its steps shown.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <iostream>
 #include <random>
@@ -15,6 +17,8 @@
 #include "console.h"
 #include "cpu.h"
 #include "diagnostics.h"
+#include "search.h"
+#include "steps.h"
 #include "table.h"
 
 namespace wb {
@@ -298,6 +302,83 @@ const bool kBubbleBenchmarks = [] {
   }
   return true;
 }();
+
+// What --kroki adds to the program's sort, sortowanie_babelkowe, of n
+// random values: for a table larger than a screen, the count of its
+// exchanges on a copy, before the sort. Each
+// repetition sorts the same values without and with the steps, back to
+// back, in turns first one and then the other first, so that both see the
+// same load on a shared machine: ratio = with / without, in wall time as
+// the user waits, and in processor time of all threads (cpu_ratio) as
+// std::clock counts it. Run with repetitions and read the medians.
+void BM_StepsCost(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  std::mt19937 random(5);
+  std::vector<std::int32_t> start(static_cast<std::size_t>(n));
+  for (auto& v : start) v = static_cast<std::int32_t>(random());
+  SinkBuf sink;
+  std::streambuf* old_out = std::cout.rdbuf(&sink);
+  static bool steps_first = false;
+  double wall[2] = {0, 0};  // without, with
+  double cpu[2] = {0, 0};
+  bool sorted = true;
+  for (auto _ : state) {
+    steps_first = !steps_first;
+    for (int turn = 0; turn < 2; ++turn) {
+      const int shown = (turn == 0) == steps_first ? 1 : 0;
+      Tab[0] = n;
+      std::copy(start.begin(), start.end(), Tab + 1);
+      ShowSteps(shown == 1);
+      const std::clock_t cpu_start = std::clock();
+      const auto wall_start = std::chrono::steady_clock::now();
+      sortowanie_babelkowe();
+      wall[shown] += std::chrono::duration<double>(
+                         std::chrono::steady_clock::now() - wall_start)
+                         .count();
+      cpu[shown] +=
+          static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
+      sorted = sorted && std::is_sorted(Tab + 1, Tab + 1 + n);
+    }
+    state.SetIterationTime(wall[0] + wall[1]);
+  }
+  ShowSteps(false);
+  std::cout.rdbuf(old_out);
+  if (!sorted) state.SkipWithError("not sorted");
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["without_s"] = wall[0] / runs;
+  state.counters["with_s"] = wall[1] / runs;
+  state.counters["ratio"] = wall[1] / wall[0];
+  state.counters["cpu_ratio"] = cpu[1] / cpu[0];
+}
+BENCHMARK(BM_StepsCost)
+    ->ArgName("n")
+    ->Arg(300'000)
+    ->Arg(kCapacity)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// The count of the exchanges alone: what --kroki adds to a large table's
+// sort.
+void BM_CountInversions(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::mt19937 random(5);
+  std::vector<std::int32_t> start(n);
+  for (auto& v : start) v = static_cast<std::int32_t>(random());
+  std::vector<std::int32_t> values(n);
+  std::vector<std::int32_t> scratch(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    values = start;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(CountInversions(values.data(), scratch.data(), n));
+  }
+}
+BENCHMARK(BM_CountInversions)
+    ->ArgName("n")
+    ->Arg(300'000)
+    ->Arg(kCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace wb

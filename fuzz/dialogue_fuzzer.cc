@@ -1,5 +1,6 @@
 // The whole dialogue, less the closing pause, on arbitrary input, against a
-// model of its output: the listing, the sorted listing and the report.
+// model of its output: the listing, the sorted listing and the report; and
+// the same with the steps shown, once their lines are dropped.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "diagnostics.h"
 #include "dialogue.h"
 #include "model.h"
+#include "steps.h"
 #include "streams.h"
 #include "table.h"
 
@@ -40,12 +42,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       entry.ended_by_zero ? model::FirstNumber(entry.rest, &junk)
                           : std::nullopt;
   std::string report;
+  std::string result_step;  // the search's last step
   if (sought) {
     const std::int32_t position = model::Search(sorted, *sought);
     report = position == -1 ? "Szukanej liczby nie ma w podanym zbiorze\n"
                             : "Szukana liczba jest na pozycji:" +
                                   std::to_string(position) + "\n";
+    result_step = position == -1
+                      ? "| wynik: brak (-1)"
+                      : "| wynik: pozycja " + std::to_string(position);
   }
+  // The sort exchanges each pair that stands in the wrong order, once.
+  std::uint64_t inversions = 0;
+  for (std::size_t i = 0; i < entry.values.size(); ++i) {
+    for (std::size_t j = i + 1; j < entry.values.size(); ++j) {
+      inversions += entry.values[i] > entry.values[j];
+    }
+  }
+  const std::string exchanges_step =
+      ", zamian: " + std::to_string(inversions) + ", czas: ";
   const std::string expected =
       "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
       "Podaj liczby do posortowania i wyszukania\n"
@@ -54,22 +69,42 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       Listing(sorted) + "\nPodaj liczbe do wyszukania:\n" + report;
   const int status = sought && junk == 0 ? 0 : 1;
 
-  for (std::int32_t i = 0; i <= Tab[0]; ++i) Tab[i] = 0;
-  ResetProblems();
-  std::stringbuf raw(bytes);
-  TextInput in(raw);
-  std::stringbuf out;
-  std::FILE* quiet = std::fopen("/dev/null", "w");
-  SetMessageStream(quiet);
-  std::streambuf* old_in = std::cin.rdbuf(&in);
-  std::streambuf* old_out = std::cout.rdbuf(&out);
-  const int got = RunDialogue();
-  std::cin.rdbuf(old_in);
-  std::cout.rdbuf(old_out);
-  SetMessageStream(nullptr);
-  std::fclose(quiet);
+  // Once as typed, once with the steps shown, which only add lines.
+  std::string shown[2];
+  int got[2];
+  for (int steps = 0; steps < 2; ++steps) {
+    for (std::int32_t i = 0; i <= Tab[0]; ++i) Tab[i] = 0;
+    ResetProblems();
+    ShowSteps(steps == 1);
+    std::stringbuf raw(bytes);
+    TextInput in(raw);
+    std::stringbuf out;
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    SetMessageStream(quiet);
+    std::streambuf* old_in = std::cin.rdbuf(&in);
+    std::streambuf* old_out = std::cout.rdbuf(&out);
+    got[steps] = RunDialogue();
+    std::cin.rdbuf(old_in);
+    std::cout.rdbuf(old_out);
+    SetMessageStream(nullptr);
+    std::fclose(quiet);
+    shown[steps] = out.str();
+  }
+  ShowSteps(false);
 
-  model::Check(out.str() == expected, "standard output");
-  model::Check(got == status, "exit status");
+  model::Check(shown[0] == expected, "standard output");
+  model::Check(got[0] == status, "exit status");
+  model::Check(WithoutSteps(shown[1]) == expected,
+               "standard output less the steps");
+  model::Check(got[1] == status, "exit status with the steps");
+  model::Check(shown[1].find(exchanges_step) != std::string::npos,
+               "the sort's exchanges");
+  if (sought) {
+    const std::size_t at = shown[1].find(result_step);
+    const std::size_t after = at + result_step.size();
+    model::Check(at != std::string::npos && after < shown[1].size() &&
+                     (shown[1][after] == '\n' || shown[1][after] == ';'),
+                 "the search's result");
+  }
   return 0;
 }

@@ -324,6 +324,30 @@ TEST(Pause, DiscardsKeysTypedBeforeItsPrompt) {
   EXPECT_EQ(run.Unread(), "");
 }
 
+// The steps only add lines: each prompt still shows before the program
+// waits, and the pause waits for its key as without them.
+TEST(Pause, WaitsTheSameWithTheStepsShown) {
+  Launch launch;
+  launch.command.push_back("--kroki");
+  TerminalRun run(launch);
+  ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
+  run.Type("5 3 8 0\n");
+  ASSERT_TRUE(run.WaitFor("| przebiegow: 3, porownan: 6, zamian: 1, czas: "));
+  ASSERT_TRUE(run.WaitFor("Podaj liczbe do wyszukania:\r\n"));
+  EXPECT_EQ(run.Status(0ms), -1);
+  run.Type("8\n");
+  ASSERT_TRUE(
+      run.WaitFor("| wynik: pozycja 3\r\n"
+                  "Szukana liczba jest na pozycji:3\r\n" +
+                  std::string(kPausePrompt)));
+  EXPECT_EQ(run.Drain(300ms), "");
+  EXPECT_EQ(run.Status(0ms), -1) << "ended without a key";
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(run.Drain(100ms), "\r\n") << "the key is not echoed";
+  EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()));
+}
+
 TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
   TerminalRun run;
   ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));

@@ -6,6 +6,7 @@
 
 #include "diagnostics.h"
 #include "search.h"
+#include "steps.h"
 #include "streams.h"
 #include "table.h"
 #include "token.h"
@@ -34,6 +35,7 @@ int RunDialogue() {
   if (const std::optional<std::int32_t> sought =
           ReadNumber(*std::cin.rdbuf())) {
     const std::int32_t position = wyszukanie(1, Tab[0], *sought);
+    if (StepsShown()) ShowSearchEnd(position);
     if (position == -1) {
       std::cout << "Szukanej liczby nie ma w podanym zbiorze\n";
     } else {

@@ -6,11 +6,13 @@
 #include "console.h"
 #include "dialogue.h"
 #include "options.h"
+#include "steps.h"
 #include "streams.h"
 
 int main(int argc, char** argv) {
   wb::StandardStreams streams;
   if (const auto status = wb::RunOption(argc, argv)) return *status;
+  wb::ShowSteps(wb::StepsAsked(argc, argv));
   const int status = wb::RunDialogue();
   // After a write error nobody sees the prompt, so nobody is asked for a key.
   if (!std::cout) return status;

@@ -245,7 +245,7 @@ TEST(Program, WaitsOnNonBlockingPipes) {
 
 // What --help and --version write, word for word.
 const std::string kHelp = Native(
-    "Uzycie: wyszukiwanie_binarne [--help | --version]\n"
+    "Uzycie: wyszukiwanie_binarne [--kroki | --help | --version]\n"
     "\n"
     "Program wyszukuje liczbe metoda wyszukiwania binarnego. Wpisz liczby\n"
     "calkowite od -2147483648 do 2147483647, oddzielone spacjami lub\n"
@@ -265,11 +265,23 @@ const std::string kHelp = Native(
     "\n"
     "Opcje (tylko jako jedyny argument):\n"
 #if defined(_WIN32)
+    "  --kroki     pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
+    "              kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
+    "              liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
+    "              a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
+    "              w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
+    "              od \"| \"\n"
     "  --help, /?  ten opis\n"
     "  --version   wersja i licencja\n"
     "\n"
     "Wiecej: README.txt obok programu.\n"
 #else
+    "  --kroki    pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
+    "             kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
+    "             liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
+    "             a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
+    "             w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
+    "             od \"| \"\n"
     "  --help     ten opis\n"
     "  --version  wersja i licencja\n"
     "\n"

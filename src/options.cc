@@ -9,7 +9,7 @@ namespace wb {
 namespace {
 
 constexpr std::string_view kHelp =
-    "Uzycie: wyszukiwanie_binarne [--help | --version]\n"
+    "Uzycie: wyszukiwanie_binarne [--kroki | --help | --version]\n"
     "\n"
     "Program wyszukuje liczbe metoda wyszukiwania binarnego. Wpisz liczby\n"
     "calkowite od -2147483648 do 2147483647, oddzielone spacjami lub\n"
@@ -29,11 +29,23 @@ constexpr std::string_view kHelp =
     "\n"
     "Opcje (tylko jako jedyny argument):\n"
 #if defined(_WIN32)
+    "  --kroki     pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
+    "              kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
+    "              liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
+    "              a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
+    "              w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
+    "              od \"| \"\n"
     "  --help, /?  ten opis\n"
     "  --version   wersja i licencja\n"
     "\n"
     "Wiecej: README.txt obok programu.\n";
 #else
+    "  --kroki    pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
+    "             kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
+    "             liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
+    "             a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
+    "             w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
+    "             od \"| \"\n"
     "  --help     ten opis\n"
     "  --version  wersja i licencja\n"
     "\n"
@@ -47,6 +59,10 @@ constexpr std::string_view kVersion =
     "bez zadnej gwarancji.\n";
 
 }  // namespace
+
+bool StepsAsked(int argc, const char* const* argv) {
+  return argc == 2 && std::string_view(argv[1]) == "--kroki";
+}
 
 std::optional<int> RunOption(int argc, const char* const* argv) {
   if (argc != 2) return std::nullopt;

@@ -1,5 +1,6 @@
-// The command line: --help and --version, each as the one argument (on
-// Windows also /?). Anything else is ignored and the dialogue runs.
+// The command line: --help, --version and --kroki, each as the one argument
+// (on Windows also /? for help). Anything else is ignored and the dialogue
+// runs.
 #ifndef WB_OPTIONS_H_
 #define WB_OPTIONS_H_
 
@@ -11,6 +12,9 @@ namespace wb {
 // asks for one, and returns the exit status: 0, or 1 after a write error,
 // which it reports. Nothing when the dialogue should run.
 std::optional<int> RunOption(int argc, const char* const* argv);
+
+// Whether the command line asks for the dialogue with its steps shown.
+bool StepsAsked(int argc, const char* const* argv);
 
 }  // namespace wb
 

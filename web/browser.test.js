@@ -253,6 +253,25 @@ test('20 random dialogues given as files match the native program byte for byte'
   await page.close();
 });
 
+test('the steps switch runs the program with --kroki', async () => {
+  const page = await open();
+  await page.check('#steps');
+  const input = '5 3 8 0 8\n';
+  const run = await giveFile(page, input);
+  const plain = nativeRun(input);
+  const steps = run.out.split('\n').filter((line) => line.startsWith('| '));
+  assert.ok(steps.some((line) => line.includes('zamian')), run.out);
+  assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
+               plain.out);
+  // The steps but their times, as the native program shows them.
+  const noTime = (lines) => lines.map((line) => line.replace(/czas: .*/, ''));
+  const native = nativeRun(input, ['--kroki']).out.split('\n')
+    .filter((line) => line.startsWith('| '));
+  assert.deepEqual(noTime(steps), noTime(native));
+  assert.equal(run.status, 0);
+  await page.close();
+});
+
 function hundredThousand() {
   const r = generator(7);
   const values = [];

@@ -7,7 +7,7 @@
 // its option here.
 function programArguments() {
   const args = [];
-  // --kroki, once the program has it: a checkbox on the page pushes it here.
+  if (document.getElementById('steps').checked) args.push('--kroki');
   return args;
 }
 
