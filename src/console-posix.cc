@@ -41,8 +41,9 @@ struct sigaction previous_continue;
 // screen and keep a copy in its history.) Ends at the row's start.
 constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
 
-// Async-signal-safe: write() alone.
-void WriteAll(int fd, std::string_view bytes) {
+// For the signal handlers: write() alone, and no waiting on a terminal that
+// would block, since the handler ends or stops the program.
+void WriteInHandler(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = write(fd, bytes.data(), bytes.size());
     if (put < 0 && errno == EINTR) continue;
@@ -52,7 +53,7 @@ void WriteAll(int fd, std::string_view bytes) {
 }
 
 void OnEndingSignal(int sig) {
-  if (status_line) WriteAll(STDERR_FILENO, kEraseLine);
+  if (status_line) WriteInHandler(STDERR_FILENO, kEraseLine);
   if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
@@ -86,7 +87,9 @@ void OnContinue(int) {
   const int saved_errno = errno;
   tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
   Install(SIGTSTP, OnStop, nullptr);
-  if (stopped && prompt_on_terminal) WriteAll(STDOUT_FILENO, kPausePrompt);
+  if (stopped && prompt_on_terminal) {
+    WriteInHandler(STDOUT_FILENO, kPausePrompt);
+  }
   stopped = 0;
   errno = saved_errno;
 }
@@ -118,7 +121,8 @@ bool AwaitReady(int fd, short events, int timeout_ms = -1) {
   }
 }
 
-// Writes all of data to `fd`: 0, or the errno value of the failure.
+// Writes all of data to `fd`, waiting where it was left non-blocking: 0, or
+// the errno value of the failure.
 int WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = write(fd, data, size);
@@ -238,7 +242,7 @@ void DrawStatusLine(std::string_view text) {
   }
   std::string line(kEraseLine);
   if (!text.empty()) line.append(text).push_back('\r');
-  WriteAll(STDERR_FILENO, line);
+  WriteAll(STDERR_FILENO, line.data(), line.size());
   if (text.empty()) {
     status_line = 0;
     if (!pausing) RestoreEnding();
@@ -277,7 +281,7 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
       // Ctrl-D in the middle of a line leaves the cursor after the typed
       // text: what comes next starts on a line of its own.
       if (line_open && isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
-        WriteAll(STDERR_FILENO, "\n");
+        WriteAll(STDERR_FILENO, "\n", 1);
       }
       line_open = false;
       return 0;
