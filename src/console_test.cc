@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -358,30 +359,20 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
   EXPECT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3\r\n"));
 }
 
-// A file of numbers whose sort takes about three seconds, whatever the
-// kernel, the build and the threads: a small sort is timed here (the same
-// code the program runs) and scaled up, the sort's time growing with the
-// square of its size. The best of three timings, since another test may
-// hold a CPU for a while. Removed with this.
+// A file of numbers whose sort takes the program about three seconds on an
+// idle machine, whatever the kernel, the build and the CPUs: a small sort is
+// timed on one thread (the code the program runs) and scaled up, by the
+// square of the size and the program's threads. Timed in processor time: a
+// wall clock would count the waits for a CPU on a machine busy with other
+// tests, and choose a sort too short to show any progress. Or the full
+// table, for a test that stops the sort: it cannot end first. Removed with
+// this.
 class LongSortInput {
  public:
-  LongSortInput() {
-    double seconds = 1e9;
-    for (int round = 0; round < 3; ++round) {
-      std::vector<std::int32_t> sample(20'000);
-      for (std::size_t i = 0; i < sample.size(); ++i) {
-        sample[i] = static_cast<std::int32_t>(sample.size() - i);
-      }
-      const auto begin = std::chrono::steady_clock::now();
-      RunBubblePasses(FastestBubbleKernel(), sample.data(), sample.size(),
-                      sample.size());
-      seconds = std::min(seconds, std::chrono::duration<double>(
-                                      std::chrono::steady_clock::now() - begin)
-                                      .count());
-    }
-    const int n = static_cast<int>(
-        std::clamp(20'000.0 * std::sqrt(3.0 / std::max(seconds, 1e-6)),
-                   20'000.0, 999'999.0));
+  enum class Length { kSeconds, kFullTable };
+
+  explicit LongSortInput(Length length = Length::kSeconds) {
+    const int n = length == Length::kFullTable ? 999'999 : CalibratedSize();
     close(mkstemp(path_));
     std::ofstream file(path_);
     for (int i = n; i > 0; --i) file << i << '\n';
@@ -393,6 +384,33 @@ class LongSortInput {
   static constexpr const char* kListingEnd = ", 3, 2, 1, \n";
 
  private:
+  static int CalibratedSize() {
+    Threading one;
+    one.threads = 1;
+    double seconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::int32_t> sample(20'000);
+      for (std::size_t i = 0; i < sample.size(); ++i) {
+        sample[i] = static_cast<std::int32_t>(sample.size() - i);
+      }
+      const double begin = ThreadSeconds();
+      RunBubblePasses(FastestBubbleKernel(), sample.data(), sample.size(),
+                      sample.size(), nullptr, one);
+      seconds = std::min(seconds, ThreadSeconds() - begin);
+    }
+    const double cpus = static_cast<double>(AvailableCpus());
+    return static_cast<int>(
+        std::clamp(20'000.0 * std::sqrt(3.0 * cpus / std::max(seconds, 1e-6)),
+                   20'000.0, 999'999.0));
+  }
+
+  static double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) +
+           1e-9 * static_cast<double>(now.tv_nsec);
+  }
+
   char path_[32] = "/tmp/wb_progress_XXXXXX";
 };
 
@@ -512,7 +530,7 @@ TEST(Terminal, ASignalDuringTheSortErasesTheProgress) {
       {"Ctrl-C", "\x03", SIGINT},
       {"SIGTERM", "", SIGTERM},
   };
-  const LongSortInput input;
+  const LongSortInput input(LongSortInput::Length::kFullTable);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Launch launch;
