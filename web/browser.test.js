@@ -272,17 +272,19 @@ test('the steps switch runs the program with --kroki', async () => {
   await page.close();
 });
 
-function hundredThousand() {
+// `count` random numbers from all over the int32 range, then the 0 and one of
+// them to find.
+function randomNumbers(count) {
   const r = generator(7);
   const values = [];
-  for (let i = 0; i < 100000; ++i) values.push((r.below(2000000001) - 1000000000) || 1);
+  for (let i = 0; i < count; ++i) values.push((r.below(2000000001) - 1000000000) || 1);
   return values.join('\n') + '\n0\n' + values[4242] + '\n';
 }
 
 test('a file of 100,000 numbers sorts on more than one thread, served by web/serve.sh', async (t) => {
   const page = await open('isolated');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
-  const input = hundredThousand();
+  const input = randomNumbers(100000);
   const expected = nativeRun(input);
   const run = await giveFile(page, input);
   assert.equal(run.out, expected.out);
@@ -302,13 +304,16 @@ test('without cross-origin isolation it runs on one thread and says so', async (
   const page = await open('plain');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
   assert.match(await page.textContent('#status'), /jednym watku/);
-  const input = hundredThousand();
+  // Large enough that one thread takes seconds over it on any machine we
+  // meet (about seven here), and the progress line is sure to show: 100,000
+  // took under the second that a sort must look like taking.
+  const input = randomNumbers(250000);
   const expected = nativeRun(input);
   const run = await giveFile(page, input);
   assert.equal(run.out, expected.out);
   assert.equal(withoutProgress(run.err), expected.err);
   assert.equal(run.workers, 0);
-  // One thread takes seconds over this: the page shows how far it got.
+  // The page shows how far it got.
   assert.ok(run.progress.some((text) => /sortowanie \d+%/.test(text)),
             JSON.stringify(run.progress));
   await page.close();
