@@ -305,8 +305,8 @@ test('without cross-origin isolation it runs on one thread and says so', async (
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
   assert.match(await page.textContent('#status'), /jednym watku/);
   // Large enough that one thread takes seconds over it on any machine we
-  // meet (about seven here), and the progress line is sure to show: 100,000
-  // took under the second that a sort must look like taking.
+  // meet (about seven here), and the progress line is sure to show: with
+  // 100,000 the sort sometimes ended before it looked like taking a second.
   const input = randomNumbers(250000);
   const expected = nativeRun(input);
   const run = await giveFile(page, input);
