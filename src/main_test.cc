@@ -445,27 +445,14 @@ TEST(Program, SortsWithTheThreadsThereAre) {
       listing, sorted_listing,
       "Szukana liczba jest na pozycji:" + std::to_string(position) + "\n");
 
-  const struct {
-    const char* name;
-    bool one_cpu;
-    bool no_threads;
-  } cases[] = {
-      {"one CPU", true, false},
-      {"no thread to be had", false, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    // An emulator needs threads of its own to start the program at all.
-    if (c.no_threads && testing::Emulated()) continue;
-    testing::Plumbing plumbing;
-    plumbing.one_cpu = c.one_cpu;
-    plumbing.no_threads = c.no_threads;
-    const testing::Run run = testing::RunProgram(input, plumbing);
+  for (const testing::ThreadShortage& shortage : testing::ThreadShortages()) {
+    SCOPED_TRACE(shortage.name);
+    const testing::Run run = testing::RunProgram(input, shortage.plumbing);
     EXPECT_TRUE(run.out == expected);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     // Else the case would pass for a program that was never refused.
-    if (c.no_threads) {
+    if (shortage.plumbing.no_threads) {
       EXPECT_TRUE(ThreadsAreRefused());
     }
   }

@@ -403,22 +403,9 @@ TEST(StepsProgram, CountWithTheThreadsThereAre) {
       ", zamian: " + std::to_string(PlainPassExchanges(values)) + ", czas: ";
   const testing::Run plain = testing::RunProgram(input);
   ASSERT_EQ(plain.status, 0);
-  const struct {
-    const char* name;
-    bool one_cpu;
-    bool no_threads;
-  } cases[] = {
-      {"one CPU", true, false},
-      {"no thread to be had", false, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    // An emulator needs threads of its own to start the program at all.
-    if (c.no_threads && testing::Emulated()) continue;
-    testing::Plumbing plumbing;
-    plumbing.one_cpu = c.one_cpu;
-    plumbing.no_threads = c.no_threads;
-    const testing::Run steps = RunWithSteps(input, plumbing);
+  for (const testing::ThreadShortage& shortage : testing::ThreadShortages()) {
+    SCOPED_TRACE(shortage.name);
+    const testing::Run steps = RunWithSteps(input, shortage.plumbing);
     EXPECT_TRUE(WithoutSteps(steps.out) == plain.out);
     EXPECT_NE(steps.out.find(exchanges), std::string::npos);
     EXPECT_EQ(steps.err, "");

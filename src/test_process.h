@@ -82,6 +82,28 @@ inline bool Emulated() {
          std::string_view(wrapper).find("qemu") != std::string_view::npos;
 }
 
+#if !defined(_WIN32)
+// A system that gives the program fewer threads than its sort would take.
+struct ThreadShortage {
+  const char* name;
+  Plumbing plumbing;
+};
+
+// The shortages the tests can make here: one CPU, and no thread at all but
+// under an emulator, which needs threads of its own to start the program.
+inline std::vector<ThreadShortage> ThreadShortages() {
+  ThreadShortage one_cpu{"one CPU", {}};
+  one_cpu.plumbing.one_cpu = true;
+  std::vector<ThreadShortage> shortages{one_cpu};
+  if (!Emulated()) {
+    ThreadShortage none{"no thread to be had", {}};
+    none.plumbing.no_threads = true;
+    shortages.push_back(none);
+  }
+  return shortages;
+}
+#endif
+
 // The whole of a file, for the runners.
 inline std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);
