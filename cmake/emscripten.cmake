@@ -1,5 +1,5 @@
 # WebAssembly with emscripten (Debian: apt-get install emscripten), for the
-# page in web/ and for Node. WB_WEB_THREADS=OFF builds the program for a
+# page in web/site/ and for Node. WB_WEB_THREADS=OFF builds the program for a
 # page that is not cross-origin isolated: one thread, no shared memory.
 find_program(WB_EMCC emcc REQUIRED)
 get_filename_component(wb_emscripten_root "${WB_EMCC}" REALPATH)

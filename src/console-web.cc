@@ -25,8 +25,9 @@
 namespace wb {
 namespace {
 
-// What the page shares with the program; web/page.js and
-// web/program-worker.js know where each field is. The page writes input into
+// What the page shares with the program; on the page's side web/site/host.js
+// names where each field is, and the asserts below hold it to this struct.
+// The page writes input into
 // `ring`, moves `written` on and bumps `signal`, which it also bumps for every
 // other event; the program moves `taken` on as it reads. Counts only grow,
 // modulo 2^32.
@@ -45,6 +46,17 @@ struct Host {
   char ring[1 << 20];
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == 4);
+// Each field's offset as web/site/host.js has it.
+static_assert(offsetof(Host, signal) == 0);
+static_assert(offsetof(Host, written) == 4);
+static_assert(offsetof(Host, taken) == 8);
+static_assert(offsetof(Host, ended) == 12);
+static_assert(offsetof(Host, pausing) == 16);
+static_assert(offsetof(Host, keys) == 20);
+static_assert(offsetof(Host, columns) == 24);
+static_assert(offsetof(Host, input_is_terminal) == 28);
+static_assert(offsetof(Host, errors_on_terminal) == 32);
+static_assert(offsetof(Host, ring_size) == 36);
 static_assert(offsetof(Host, ring) == 40);
 
 Host host;
@@ -85,20 +97,25 @@ EM_ASYNC_JS(void, AwaitPageKey, (), { await Module["wbKey"](); });
 #endif
 // clang-format on
 
-// Node's error codes, as the program's errno values: 0 is success.
-constexpr int kWriteErrors[] = {0,   ENOSPC, EPIPE,  EBADF,
-                                EIO, EFBIG,  EACCES, EPERM};
+// Node's error codes for a failed write, as the program's errno values;
+// any other is EIO.
+struct WriteError {
+  const char* code;
+  int error;
+};
+constexpr WriteError kWriteErrors[] = {
+    {"ENOSPC", ENOSPC}, {"EPIPE", EPIPE},   {"EBADF", EBADF}, {"EIO", EIO},
+    {"EFBIG", EFBIG},   {"EACCES", EACCES}, {"EPERM", EPERM}};
 
 // clang-format off
 // On the main thread, which has the page's terminal (or Node's streams).
-EM_JS(int, WriteOutHere, (const char* data, int size), {
+// Returns 0, or 1 with Node's error code in `code` (16 bytes: cut to 15).
+EM_JS(int, WriteOutHere, (const char* data, int size, char* code), {
   var bytes = HEAPU8.subarray(data, data + size);
   if (Module["wbWrite"]) {
     Module["wbWrite"](bytes.slice());
     return 0;
   }
-  var codes = ["", "ENOSPC", "EPIPE", "EBADF", "EIO", "EFBIG", "EACCES",
-               "EPERM"];
   var fs = require("fs");
   var done = 0;
   while (done < size) {
@@ -106,8 +123,10 @@ EM_JS(int, WriteOutHere, (const char* data, int size), {
       done += fs.writeSync(1, bytes, done, size - done);
     } catch (e) {
       if (e.code == "EAGAIN") continue;
-      var at = codes.indexOf(e.code);
-      return at > 0 ? at : 4;
+      var name = String(e.code || "").slice(0, 15);
+      for (var i = 0; i < name.length; ++i) HEAPU8[code + i] = name.charCodeAt(i) & 0x7f;
+      HEAPU8[code + name.length] = 0;
+      return 1;
     }
   }
   return 0;
@@ -115,18 +134,23 @@ EM_JS(int, WriteOutHere, (const char* data, int size), {
 // clang-format on
 
 int WriteOut(const char* data, std::size_t size) {
+  char code[16] = {};
 #if defined(__EMSCRIPTEN_PTHREADS__)
-  const int code = emscripten_sync_run_in_main_runtime_thread(
-      EM_FUNC_SIG_III, WriteOutHere, data, static_cast<int>(size));
+  const int failed = emscripten_sync_run_in_main_runtime_thread(
+      EM_FUNC_SIG_IIII, WriteOutHere, data, static_cast<int>(size), code);
 #else
-  const int code = WriteOutHere(data, static_cast<int>(size));
+  const int failed = WriteOutHere(data, static_cast<int>(size), code);
 #endif
-  return kWriteErrors[code >= 0 && code < 8 ? code : 4];
+  if (failed == 0) return 0;
+  for (const WriteError& known : kWriteErrors) {
+    if (std::strcmp(code, known.code) == 0) return known.error;
+  }
+  return EIO;
 }
 
 }  // namespace
 
-// For web/program.js: where the shared fields are.
+// For web/site/program-worker.js: where the shared fields are.
 extern "C" EMSCRIPTEN_KEEPALIVE void* wb_web_host() { return &host; }
 
 bool Pause() {
@@ -160,7 +184,7 @@ std::size_t StderrColumns() {
 
 // Nothing ends the program from outside while a line stands: closing the
 // page ends the terminal with it. The page shows the text beside its
-// terminal too, from the carriage return on (web/page.js).
+// terminal too, from the carriage return on (web/site/page.js).
 void DrawStatusLine(std::string_view text) {
   std::string line("\r\033[K");
   line.append(text);
@@ -228,8 +252,8 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
 #endif
 }
 
-// Through the C library's standard error, which web/pre.js hands to the
-// page byte by byte, or Node's.
+// Through the C library's standard error, which cmake/web-pre.js hands to
+// the page byte by byte, or Node's.
 int WriteStandardError(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t done = write(STDERR_FILENO, data, size);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the page into build-web/site/: the program as WebAssembly twice
 # (with threads, for a cross-origin isolated page, and on one thread for
-# any other), the page's own files and the terminal's, from web/'s pinned
-# npm packages. Needs emscripten, node and npm (Debian: apt-get install
+# any other), the page's own files (web/site/) and the terminal's, from
+# web/'s pinned npm packages. Needs emscripten, node and npm (Debian: apt-get install
 # emscripten nodejs npm). Build output goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +33,9 @@ fi
 site=build-web/site
 rm -rf "$site"
 mkdir -p "$site/vendor" "$site/threads" "$site/single"
-cp web/index.html web/page.js web/line.js web/program-worker.js web/style.css "$site/"
+# The page's files, not site/package.json: that one tells Node its
+# modules are modules.
+cp web/site/*.html web/site/*.css web/site/*.js "$site/"
 cp build-web/threads/wyszukiwanie_binarne.{js,wasm,worker.js} "$site/threads/"
 cp build-web/single/wyszukiwanie_binarne.{js,wasm} "$site/single/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \

@@ -7,4 +7,4 @@ if [ ! -f build-web/site/index.html ]; then
   echo "web/serve.sh: build-web/site/ is not built: run web/build.sh first" >&2
   exit 1
 fi
-exec node web/serve.js build-web/site "${1:-8000}"
+exec node web/tools/serve.js build-web/site "${1:-8000}"

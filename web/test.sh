@@ -3,7 +3,7 @@
 #  - the dialogue's process tests (main_test) with the program under Node,
 #    threaded and one-threaded;
 #  - the page's line discipline, under Node;
-#  - the page in Chromium, headless (web/browser.test.js), against the
+#  - the page in Chromium, headless (web/test/browser.test.js), against the
 #    native program of the build folder given (default: build).
 # Installs the npm packages the page and its tests need (npm ci). Exits
 # with 77, after saying why, when tools are missing.
@@ -34,17 +34,17 @@ web/build.sh
 # threads cannot hold there.
 for variant in threads single; do
   echo "== web: the dialogue's process tests, $variant, under $(node --version)" >&2
-  WB_TEST_WRAPPER="node $PWD/web/run-node.js --instead $PWD/build-web/$variant/wyszukiwanie_binarne.js" \
+  WB_TEST_WRAPPER="node $PWD/web/tools/run-node.js --instead $PWD/build-web/$variant/wyszukiwanie_binarne.js" \
     "$native/main_test" --gtest_brief=1 \
     --gtest_filter='Program.RunsTheDialogue:Program.AnswersHelpAndVersionAndIgnoresOtherArguments'
 done
 
 echo "== web: the line discipline" >&2
-node --test web/line.test.js
+node --test web/test/line.test.mjs
 
 if ! command -v chromium >/dev/null; then
   echo "web/test.sh: SKIPPED the browser tests: chromium is missing (Debian: apt-get install chromium)" >&2
   exit 77
 fi
 echo "== web: the page in $(chromium --version 2>/dev/null | head -n 1), headless" >&2
-WB_NATIVE="$native/wyszukiwanie_binarne" node --test web/browser.test.js
+WB_NATIVE="$native/wyszukiwanie_binarne" node --test web/test/browser.test.js

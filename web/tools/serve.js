@@ -1,6 +1,6 @@
 // Serves a folder on 127.0.0.1 with the headers that make its pages
 // cross-origin isolated, which the program's threads need:
-//   node web/serve.js FOLDER PORT [--no-isolation]
+//   node web/tools/serve.js FOLDER PORT [--no-isolation]
 // --no-isolation leaves them out, as a host that cannot send them would.
 'use strict';
 const http = require('http');

@@ -1,6 +1,6 @@
 // The sort's speed in Chromium against the native program, on the same
 // numbers, in one run on one machine. A benchmark, not a test:
-//   node web/bench.js [NATIVE_PROGRAM [COUNT [ROUNDS]]]
+//   node web/tools/bench.js [NATIVE_PROGRAM [COUNT [ROUNDS]]]
 // (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
 // The site must be built (web/build.sh). Each side's sort is timed between
 // the last piece of output before it (the listing) and the first after it,
@@ -12,7 +12,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const root = path.resolve(__dirname, '..');
+const root = path.resolve(__dirname, '../..');
 const native = path.resolve(process.argv[2] || 'build/wyszukiwanie_binarne');
 const count = Number(process.argv[3] || 999999);
 const rounds = Number(process.argv[4] || 3);
@@ -93,7 +93,7 @@ function median(list) {
   });
   try {
     const page = await context.newPage();
-    await page.goto(url);
+    await page.goto(url + '?test');  // the page's hooks: its output and times
     console.log(`${execFileSync('/usr/bin/chromium', ['--version']).toString().trim()}; n = ${count}; ` +
                 `compare-exchanges n(n-1) = ${(count * (count - 1)).toExponential(3)}`);
     const exchanges = count * (count - 1);

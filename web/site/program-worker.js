@@ -1,7 +1,11 @@
-// One run of the program. The page starts a worker like this one for each
-// run and ends it to stop one. With threads the module runs main on a
-// thread of its own and the page writes input straight into the module's
+// One run of the program. The page (run.js) starts a worker like this one
+// for each run and ends it to stop one. With threads the module runs main on
+// a thread of its own and the page writes input straight into the module's
 // shared memory; without them, input comes here as messages.
+//
+// A classic worker, not a module: this emscripten's glue is a classic
+// script, loaded with importScripts. So it imports nothing; what it needs of
+// the shared layout comes in the start message.
 'use strict';
 
 // The threads the program started, for the page's report: each pthread is
@@ -15,36 +19,76 @@ if (PlainWorker) {
   };
 }
 
+// Without threads: the input the page sent, handed to the program's reads
+// and its pause as they await it.
+class PromisedInput {
+  constructor() {
+    this.pending = [];   // input not yet read
+    this.ended = false;
+    this.reader = null;  // a read waiting for input
+    this.keyWaiter = null;
+  }
+
+  read(size) {
+    return new Promise((resolve) => {
+      this.reader = { size, resolve };
+      this.serve();
+    });
+  }
+
+  key() {
+    return new Promise((resolve) => {
+      this.pending.length = 0;  // keys typed before the prompt do not count
+      this.keyWaiter = resolve;
+      postMessage({ pausing: true });
+    });
+  }
+
+  give(bytes) {
+    this.pending.push(bytes);
+    this.serve();
+  }
+
+  end() {
+    this.ended = true;
+    this.serve();
+  }
+
+  pressKey() {
+    if (!this.keyWaiter) return;
+    const resolve = this.keyWaiter;
+    this.keyWaiter = null;
+    resolve();
+  }
+
+  serve() {
+    if (!this.reader) return;
+    if (this.pending.length === 0 && !this.ended) return;
+    const { size, resolve } = this.reader;
+    this.reader = null;
+    if (this.pending.length === 0) {
+      resolve(new Uint8Array(0));
+      return;
+    }
+    const first = this.pending[0];
+    if (first.length <= size) {
+      this.pending.shift();
+      resolve(first);
+    } else {
+      this.pending[0] = first.subarray(size);
+      resolve(first.subarray(0, size));
+    }
+  }
+}
+
 let started = false;
-const pending = [];  // without threads: input not yet read
-let ended = false;
-let reader = null;   // without threads: a read waiting for input
-let keyWaiter = null;
+const input = new PromisedInput();
 let errors = [];
 
 function flushErrors() {
   if (errors.length === 0) return;
   postMessage({ err: Uint8Array.from(errors) });
   errors = [];
-}
-
-function serveRead() {
-  if (!reader) return;
-  if (pending.length === 0 && !ended) return;
-  const { size, resolve } = reader;
-  reader = null;
-  if (pending.length === 0) {
-    resolve(new Uint8Array(0));
-    return;
-  }
-  const first = pending[0];
-  if (first.length <= size) {
-    pending.shift();
-    resolve(first);
-  } else {
-    pending[0] = first.subarray(size);
-    resolve(first.subarray(0, size));
-  }
 }
 
 // Without threads: main, called here, so that its status comes back after
@@ -65,7 +109,9 @@ async function runMain(Module, args) {
   postMessage({ exit: status, workers: workersStarted });
 }
 
-function start({ build, args, terminal, columns }) {
+// `fields`: [index, value] pairs of the shared fields, as 32-bit words from
+// the start of console-web.cc's Host, to set before main starts.
+function start({ build, args, fields }) {
   const base = new URL(build + '/', self.location.href).href;
   importScripts(base + 'wyszukiwanie_binarne.js');
   const threads = build === 'threads';
@@ -90,10 +136,7 @@ function start({ build, args, terminal, columns }) {
     printErr: (text) => postMessage({ log: text }),
     onRuntimeInitialized: () => {
       const host = Module._wb_web_host();
-      const fields = new Uint32Array(Module.HEAPU8.buffer, host, 9);
-      fields[6] = columns;
-      fields[7] = terminal ? 1 : 0;
-      fields[8] = 1;  // standard error shows on the terminal
+      for (const [index, value] of fields) Module.HEAPU32[host / 4 + index] = value;
       if (threads) postMessage({ memory: Module.HEAPU8.buffer, host });
       else runMain(Module, args);
     },
@@ -105,17 +148,8 @@ function start({ build, args, terminal, columns }) {
   };
   if (!threads) {
     Module.noInitialRun = true;
-    Module.wbRead = (size) =>
-      new Promise((resolve) => {
-        reader = { size, resolve };
-        serveRead();
-      });
-    Module.wbKey = () =>
-      new Promise((resolve) => {
-        pending.length = 0;  // keys typed before the prompt do not count
-        keyWaiter = resolve;
-        postMessage({ pausing: true });
-      });
+    Module.wbRead = (size) => input.read(size);
+    Module.wbKey = () => input.key();
   }
   self.WyszukiwanieBinarne(Module);
 }
@@ -126,14 +160,10 @@ self.onmessage = (event) => {
     started = true;
     start(message.start);
   } else if (message.input) {
-    pending.push(message.input);
-    serveRead();
+    input.give(message.input);
   } else if (message.end) {
-    ended = true;
-    serveRead();
-  } else if (message.key && keyWaiter) {
-    const resolve = keyWaiter;
-    keyWaiter = null;
-    resolve();
+    input.end();
+  } else if (message.key) {
+    input.pressKey();
   }
 };

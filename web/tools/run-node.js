@@ -1,5 +1,5 @@
 // Runs the WebAssembly program under Node, standard streams and all:
-//   node web/run-node.js PROGRAM.js [ARGUMENT...]
+//   node web/tools/run-node.js PROGRAM.js [ARGUMENT...]
 // With --instead first, the argument after PROGRAM.js is dropped: the tests
 // name their own program there when this runs in its place.
 'use strict';

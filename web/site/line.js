@@ -2,9 +2,8 @@
 // reads lines: typed characters are echoed and held until Enter, Backspace
 // takes the last one back, Ctrl-D hands over what the line has (on an empty
 // line: the end of the input), and a paste counts as typing.
-'use strict';
 
-class LineDiscipline {
+export class LineDiscipline {
   // Like a console's line buffer: what would not fit is dropped.
   static MAX_LINE = 4095;
 
@@ -60,5 +59,3 @@ class LineDiscipline {
     this.line = '';
   }
 }
-
-if (typeof module === 'object') module.exports = { LineDiscipline };

@@ -1,9 +1,8 @@
 // The terminal's line discipline: what the program may read, and what the
 // terminal shows, for keys and pastes.
-'use strict';
-const { test } = require('node:test');
-const assert = require('node:assert/strict');
-const { LineDiscipline } = require('./line.js');
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { LineDiscipline } from '../site/line.js';
 
 test('keys and pastes become what the program reads', () => {
   const cases = [

@@ -1,6 +1,6 @@
 // The page in Debian's Chromium, headless, against the native program:
 // what the program writes in the page must be what it writes in a console.
-//   WB_NATIVE=build/wyszukiwanie_binarne node --test web/browser.test.js
+//   WB_NATIVE=build/wyszukiwanie_binarne node --test web/test/browser.test.js
 // The site must be built (web/build.sh); web/test.sh does both.
 'use strict';
 const { test, before, after } = require('node:test');
@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
 
-const root = path.resolve(__dirname, '..');
+const root = path.resolve(__dirname, '../..');
 const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne');
 const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
 
@@ -34,7 +34,7 @@ function serve(command, args) {
 before(async () => {
   // Port 0: whatever port is free.
   servers.isolated = await serve(path.join(root, 'web/serve.sh'), ['0']);
-  servers.plain = await serve('node', ['web/serve.js', 'build-web/site', '0',
+  servers.plain = await serve('node', ['web/tools/serve.js', 'build-web/site', '0',
                                        '--no-isolation']);
   profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
   context = await chromium.launchPersistentContext(profile, {
@@ -66,7 +66,8 @@ async function open(which = 'isolated') {
       foreignRequests.push(r.url());
     }
   });
-  await page.goto(servers[which].url);
+  // ?test: the page's hooks, wbPage, which these tests read.
+  await page.goto(servers[which].url + '?test');
   await waitForGreeting(page);
   return page;
 }

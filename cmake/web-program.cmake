@@ -1,12 +1,14 @@
-# The program as a module for the page and for Node (web/run-node.js): a
-# factory, WyszukiwanieBinarne, that runs main once per instance. With
-# threads main runs on a worker of its own, so that it may block on its
-# input; without them, reads are promises the page keeps (Asyncify).
+# The program as a module for the page (web/site/) and for Node
+# (web/tools/run-node.js): a factory, WyszukiwanieBinarne, that runs main
+# once per instance. With threads main runs on a worker of its own, so that
+# it may block on its input; without them, reads are promises the page keeps
+# (Asyncify).
+set(wb_web_pre_js ${CMAKE_CURRENT_LIST_DIR}/web-pre.js)
 set(wb_web_link
   -sMODULARIZE=1 -sEXPORT_NAME=WyszukiwanieBinarne
   -sENVIRONMENT=web,worker,node -sEXIT_RUNTIME=1
   -sINITIAL_MEMORY=64MB
-  --pre-js=${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js)
+  --pre-js=${wb_web_pre_js})
 if(WB_WEB_THREADS)
   list(APPEND wb_web_link -sPROXY_TO_PTHREAD=1)
 else()
@@ -18,4 +20,4 @@ endif()
 target_link_options(wyszukiwanie_binarne PRIVATE ${wb_web_link}
                     $<$<NOT:$<CONFIG:Debug>>:-O3>)
 set_property(TARGET wyszukiwanie_binarne APPEND PROPERTY LINK_DEPENDS
-             ${CMAKE_CURRENT_SOURCE_DIR}/web/pre.js)
+             ${wb_web_pre_js})

@@ -1,0 +1,141 @@
+// The page: a terminal on which the program runs as in a console, and the
+// controls around it. Each run is a Run (run.js); the line discipline is
+// line.js's; the page only passes keys, files and output between them.
+import { LineDiscipline } from './line.js';
+import { ProgressReader } from './progress.js';
+import { Run } from './run.js';
+import { openTerminal } from './terminal.js';
+
+const threads = self.crossOriginIsolated === true;
+
+const statusLine = document.getElementById('status');
+const progressLine = document.getElementById('progress');
+const againButton = document.getElementById('again');
+const fileInput = document.getElementById('file');
+const stepsSwitch = document.getElementById('steps');
+const terminalBox = document.getElementById('terminal');
+
+// The run under way or last ended, and what belongs to it.
+let run = null;
+let line = null;
+let progress = null;
+let fromTerminal = false;  // else from a file
+let inputEnded = false;    // Ctrl-D on an empty line
+
+const term = openTerminal(terminalBox, (columns) => {
+  if (run) run.resize(columns);
+});
+statusLine.textContent = threads
+  ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' watkach.'
+  : 'Strona nie jest izolowana (brak naglowkow Cross-Origin-Opener-Policy ' +
+    'i Cross-Origin-Embedder-Policy): program dziala na jednym watku.';
+
+const pausing = () => run !== null && run.pausing();
+
+// Tests ask for their hooks in the page's address; no one else pays for
+// them.
+const watcher = new URLSearchParams(location.search).has('test')
+  ? (await import('./test-hooks.js')).installTestHooks({ threads, term, pausing })
+  : null;
+
+// The program's arguments, as on a command line: a switch on the page adds
+// its option here.
+function programArguments() {
+  const args = [];
+  if (stepsSwitch.checked) args.push('--kroki');
+  return args;
+}
+
+function finish(status, workers) {
+  watcher?.finished(status, workers);
+  progressLine.textContent = '';
+  term.write('\r\n[Program zakonczyl dzialanie, kod wyjscia ' + status +
+             '. Enter albo przycisk "Uruchom ponownie" uruchamia go znowu.]\r\n');
+  againButton.disabled = false;
+}
+
+const listener = {
+  out(bytes, at) {
+    watcher?.out(bytes, at);
+    term.write(bytes);
+  },
+  err(bytes) {
+    watcher?.err(bytes);
+    term.write(bytes);
+    const text = progress.feed(bytes);
+    if (text !== null) {
+      progressLine.textContent = text;
+      if (text) watcher?.progress(text);
+    }
+  },
+  exit: finish,
+  abort(what) {
+    term.write('\r\n[Blad programu: ' + what + ']');
+  },
+  error(message) {
+    statusLine.textContent = 'Blad programu: ' + message;
+  },
+};
+
+// A run of the program: with `file`, its bytes are the standard input, as
+// `< file`; otherwise the terminal is.
+function start(file) {
+  if (run && run.running) run.stop();
+  term.reset();
+  progressLine.textContent = '';
+  againButton.disabled = true;
+  watcher?.started();
+  line = new LineDiscipline();
+  progress = new ProgressReader();
+  fromTerminal = !file;
+  inputEnded = false;
+  run = new Run({ threads, args: programArguments(), terminal: !file,
+                  columns: term.cols }, listener);
+  if (file) {
+    run.give(file);
+    run.end();
+  }
+  term.focus();
+}
+
+term.onData((data) => {
+  if (!run || !run.running) {
+    if (data.includes('\r')) start(null);
+    return;
+  }
+  if (run.pausing()) {
+    line.clear();
+    run.pressKey();
+    return;
+  }
+  if (!fromTerminal || inputEnded) return;
+  const typed = line.feed(data);
+  term.write(typed.echo);
+  if (typed.input) run.give(new TextEncoder().encode(typed.input));
+  if (typed.interrupt) {
+    run.stop();
+    finish(130, 0);
+  } else if (typed.ended) {
+    inputEnded = true;
+    run.end();
+  }
+});
+
+async function startWithFile(file) {
+  start(new Uint8Array(await file.arrayBuffer()));
+}
+
+fileInput.addEventListener('change', () => {
+  if (fileInput.files.length > 0) startWithFile(fileInput.files[0]);
+  fileInput.value = '';
+});
+againButton.addEventListener('click', () => start(null));
+terminalBox.addEventListener('dragover', (event) => event.preventDefault());
+terminalBox.addEventListener('drop', (event) => {
+  event.preventDefault();
+  if (event.dataTransfer.files.length > 0) {
+    startWithFile(event.dataTransfer.files[0]);
+  }
+});
+
+start(null);

@@ -1,0 +1,200 @@
+// A run of the program: its worker (program-worker.js), and the input the
+// page hands it along one of two paths behind one interface:
+//   give(bytes), end()   standard input, and its end;
+//   pausing(), pressKey() the program's pause, and the key that ends it;
+//   resize(columns)       the terminal's width;
+//   handle(message)       a message from the worker meant for the path;
+//   stop()                the run is over: nothing more is handed over.
+import { Field, kFields, kRing } from './host.js';
+
+// With threads: input goes straight into the program's shared memory (a
+// ring), and each event bumps the signal its thread waits on.
+class SharedMemoryInput {
+  constructor() {
+    this.fields = null;  // null until the program sends its memory
+    this.ring = null;
+    this.pending = [];   // input the ring has had no room for yet
+    this.ending = false;
+    this.stopped = false;
+  }
+
+  handle(message) {
+    if (!message.memory) return false;
+    this.fields = new Int32Array(message.memory, message.host, kFields);
+    this.ring = new Uint8Array(message.memory, message.host + kRing,
+                               this.fields[Field.ringSize]);
+    this.pump();
+    return true;
+  }
+
+  give(bytes) {
+    this.pending.push(bytes);
+    this.pump();
+  }
+
+  end() {
+    this.ending = true;
+    this.pump();
+  }
+
+  pausing() {
+    return this.fields !== null && Atomics.load(this.fields, Field.pausing) !== 0;
+  }
+
+  pressKey() {
+    Atomics.add(this.fields, Field.keys, 1);
+    this.signal();
+  }
+
+  resize(columns) {
+    if (this.fields) Atomics.store(this.fields, Field.columns, columns);
+  }
+
+  stop() {
+    this.stopped = true;
+  }
+
+  signal() {
+    Atomics.add(this.fields, Field.signal, 1);
+    Atomics.notify(this.fields, Field.signal);
+  }
+
+  // As much input as the ring has room for; the rest when the program has
+  // read on.
+  pump() {
+    if (this.stopped || !this.fields) return;
+    const f = this.fields;
+    const size = this.ring.length;
+    while (this.pending.length > 0) {
+      const written = Atomics.load(f, Field.written);
+      const room = size - ((written - Atomics.load(f, Field.taken)) >>> 0);
+      if (room === 0) break;
+      const chunk = this.pending[0];
+      const now = Math.min(room, chunk.length, size - (written % size));
+      this.ring.set(chunk.subarray(0, now), written % size);
+      Atomics.store(f, Field.written, (written + now) >>> 0);
+      this.pending[0] = chunk.subarray(now);
+      if (this.pending[0].length === 0) this.pending.shift();
+      this.signal();
+    }
+    if (this.pending.length > 0) {
+      setTimeout(() => this.pump(), 1);
+    } else if (this.ending) {
+      Atomics.store(f, Field.ended, 1);
+      this.signal();
+    }
+  }
+}
+
+// On one thread: input goes to the worker as messages, which settle the
+// promises the program awaits.
+class MessageInput {
+  constructor(worker) {
+    this.worker = worker;
+    this.waiting = false;  // the worker said the program pauses
+  }
+
+  handle(message) {
+    if (!message.pausing) return false;
+    this.waiting = true;
+    return true;
+  }
+
+  give(bytes) {
+    this.worker.postMessage({ input: bytes });
+  }
+
+  end() {
+    this.worker.postMessage({ end: true });
+  }
+
+  pausing() {
+    return this.waiting;
+  }
+
+  pressKey() {
+    this.waiting = false;
+    this.worker.postMessage({ key: true });
+  }
+
+  resize() {}  // the width is read once, at the start
+
+  stop() {}
+}
+
+// Starts the program with `args`. `terminal`: whether its standard input is
+// the terminal (else a file the page gives). `listener` hears of it:
+//   out(bytes, at)  standard output, and when it was written (the worker's
+//                   clock);
+//   err(bytes)      standard error;
+//   exit(status, workers)  its end, and how many threads it started;
+//   abort(what)     the module's abort, before the exit with 134;
+//   error(message)  a fault in the worker's script.
+export class Run {
+  constructor({ threads, args, terminal, columns }, listener) {
+    this.running = true;
+    this.listener = listener;
+    this.worker = new Worker(new URL('program-worker.js', import.meta.url));
+    this.input = threads ? new SharedMemoryInput() : new MessageInput(this.worker);
+    this.worker.onmessage = (event) => this.heard(event.data);
+    this.worker.onerror = (event) => {
+      if (this.running) listener.error(event.message);
+    };
+    this.worker.postMessage({
+      start: {
+        build: threads ? 'threads' : 'single',
+        args,
+        // Host's fields the program reads from its start.
+        fields: [[Field.columns, columns],
+                 [Field.inputIsTerminal, terminal ? 1 : 0],
+                 [Field.errorsOnTerminal, 1]],  // standard error shows there
+      },
+    });
+  }
+
+  give(bytes) {
+    if (this.running && bytes.length > 0) this.input.give(bytes);
+  }
+
+  end() {
+    if (this.running) this.input.end();
+  }
+
+  pausing() {
+    return this.running && this.input.pausing();
+  }
+
+  pressKey() {
+    if (this.running) this.input.pressKey();
+  }
+
+  resize(columns) {
+    this.input.resize(columns);
+  }
+
+  // Ends the program where it is; the listener hears nothing more.
+  stop() {
+    this.running = false;
+    this.input.stop();
+    this.worker.terminate();
+  }
+
+  heard(m) {
+    if (!this.running) return;
+    if (this.input.handle(m)) return;
+    if (m.out) {
+      this.listener.out(m.out, m.at);
+    } else if (m.err) {
+      this.listener.err(m.err);
+    } else if (m.log) {
+      console.log(m.log);
+    } else if ('exit' in m) {
+      this.stop();
+      this.listener.exit(m.exit, m.workers);
+    } else if (m.abort) {
+      this.stop();
+      this.listener.abort(m.abort);
+      this.listener.exit(134, 0);
+    }
+  }
+}

@@ -1,0 +1,58 @@
+// What the page's tests read, as `wbPage`: the program's standard output and
+// error byte for byte, beside what the terminal shows. The page loads this
+// only when its address asks for it (?test): keeping the whole output costs
+// as much memory again as a full table's listing.
+import { screenLines } from './terminal.js';
+
+function bytesToText(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  }
+  return text;
+}
+
+// Returns the watcher the page tells of each run's events.
+export function installTestHooks({ threads, term, pausing }) {
+  const page = {
+    threads,
+    runs: 0,
+    running: false,
+    status: null,
+    workers: 0,
+    out: '',
+    err: '',
+    // When each piece of standard output was written (the worker's clock)
+    // and its size: web/tools/bench.js times the sort between two of them.
+    writes: [],
+    pausing,
+    progress: [],  // every progress text shown
+    screen: () => screenLines(term),
+  };
+  globalThis.wbPage = page;
+  return {
+    started() {
+      page.runs += 1;
+      page.running = true;
+      page.status = null;
+      page.out = '';
+      page.err = '';
+      page.writes = [];
+    },
+    out(bytes, at) {
+      page.writes.push([at, bytes.length]);
+      page.out += bytesToText(bytes);
+    },
+    err(bytes) {
+      page.err += bytesToText(bytes);
+    },
+    progress(text) {
+      page.progress.push(text);
+    },
+    finished(status, workers) {
+      page.running = false;
+      page.status = status;
+      page.workers = workers;
+    },
+  };
+}
