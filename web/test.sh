@@ -31,12 +31,13 @@ web/build.sh
 
 # Node reopens a closed standard stream on /dev/null, and itself needs
 # threads to start: the tests of closed streams and of a process without
-# threads cannot hold there.
+# threads cannot hold there. A write that fails part way goes through the
+# module's own list of Node's write errors.
 for variant in threads single; do
   echo "== web: the dialogue's process tests, $variant, under $(node --version)" >&2
   WB_TEST_WRAPPER="node $PWD/web/tools/run-node.js --instead $PWD/build-web/$variant/wyszukiwanie_binarne.js" \
     "$native/main_test" --gtest_brief=1 \
-    --gtest_filter='Program.RunsTheDialogue:Program.AnswersHelpAndVersionAndIgnoresOtherArguments'
+    --gtest_filter='Program.RunsTheDialogue:Program.AnswersHelpAndVersionAndIgnoresOtherArguments:Program.StopsAtAWriteErrorPartWay'
 done
 
 echo "== web: the line discipline" >&2

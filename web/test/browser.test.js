@@ -52,7 +52,9 @@ after(async () => {
   if (profile) fs.rmSync(profile, { recursive: true, force: true });
 });
 
-async function open(which = 'isolated') {
+// `hooks`: whether the page loads its test hooks (wbPage), which the
+// tests below read.
+async function open(which = 'isolated', { hooks = true } = {}) {
   const origin = new URL(servers[which].url).origin;
   const page = await context.newPage();
   page.on('console', (m) => {
@@ -66,9 +68,8 @@ async function open(which = 'isolated') {
       foreignRequests.push(r.url());
     }
   });
-  // ?test: the page's hooks, wbPage, which these tests read.
-  await page.goto(servers[which].url + '?test');
-  await waitForGreeting(page);
+  await page.goto(servers[which].url + (hooks ? '?test' : ''));
+  if (hooks) await waitForGreeting(page);
   return page;
 }
 
@@ -340,6 +341,27 @@ test('the keyboard alone runs it again, and a screen reader reads it', async () 
   const focused = await page.evaluate(() => document.activeElement.id ||
                                             document.activeElement.tagName);
   assert.ok(['file', 'again', 'BUTTON', 'INPUT'].includes(focused), focused);
+  await page.close();
+});
+
+// The hooks keep the whole output: a person's page, asked for nothing, runs
+// without them.
+test('the page runs the dialogue without its test hooks unless asked', async () => {
+  const page = await open('isolated', { hooks: false });
+  await page.waitForFunction(() => {
+    const tree = document.querySelector('.xterm-accessibility-tree');
+    return tree && tree.textContent.includes('Podaj liczby do posortowania');
+  });
+  await typeKeys(page, '5 3 8 0 8\n');
+  await page.waitForFunction(() => {
+    const tree = document.querySelector('.xterm-accessibility-tree');
+    return tree && tree.textContent.includes('Aby kontynuowac');
+  });
+  assert.equal(await page.evaluate(() => typeof wbPage), 'undefined');
+  const loaded = await page.evaluate(
+    () => performance.getEntriesByType('resource').map((entry) => entry.name));
+  assert.ok(loaded.some((file) => file.endsWith('/run.js')), loaded.join(' '));
+  assert.ok(!loaded.some((file) => file.endsWith('/test-hooks.js')), loaded.join(' '));
   await page.close();
 });
 
