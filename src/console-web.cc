@@ -27,10 +27,9 @@ namespace {
 
 // What the page shares with the program; on the page's side web/site/host.js
 // names where each field is, and the asserts below hold it to this struct.
-// The page writes input into
-// `ring`, moves `written` on and bumps `signal`, which it also bumps for every
-// other event; the program moves `taken` on as it reads. Counts only grow,
-// modulo 2^32.
+// The page writes input into `ring`, moves `written` on and bumps `signal`,
+// which it also bumps for every other event; the program moves `taken` on as
+// it reads. Counts only grow, modulo 2^32.
 struct Host {
   std::atomic<std::uint32_t> signal{0};
   std::atomic<std::uint32_t> written{0};
