@@ -3,7 +3,8 @@
 #  - the Debian package wyszukiwanie-binarne for this machine's architecture,
 #    built the Debian way (debian/, dpkg-buildpackage), its tests included;
 #  - wyszukiwanie_binarne-VERSION-win64.zip and -win32.zip: the static
-#    Windows program with README.txt and LICENSE.txt, CR LF line ends.
+#    Windows program with README.txt (the README without the sections that
+#    need the sources) and LICENSE.txt, CR LF line ends.
 # Prints the three files' paths.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -50,7 +51,11 @@ for bits in 64 32; do
   mkdir -p "$stage"
   "$arch-w64-mingw32-strip" -o "$stage/wyszukiwanie_binarne.exe" \
     "$build/wyszukiwanie_binarne.exe"
-  sed 's/$/\r/' README.md > "$stage/README.txt"
+  # A user of the zip has the program, not the sources: how to build, test
+  # and serve them, and the links into doc/, stay out.
+  awk '/^## / { skip = ($0 == "## Two commands" || $0 == "## In the browser" ||
+                         $0 == "## More") }
+       !skip' README.md | sed 's/$/\r/' > "$stage/README.txt"
   sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
   zip=wyszukiwanie_binarne-$version-win$bits.zip
   (cd "$stage" && zip -q -X "../$zip" wyszukiwanie_binarne.exe README.txt LICENSE.txt)

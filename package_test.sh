@@ -3,9 +3,10 @@
 # lintian is silent on the Debian package; the program from the package runs
 # the dialogue exactly and answers --version; the installed tree holds the
 # program, both manual pages, README and licence; each Windows zip holds
-# exactly its three files, the texts with CR LF, and the 64-bit program from
-# its zip runs the dialogue under Wine. Run by ./test.sh when the tools are
-# there. Expects build/ to be configured (./test.sh does that first).
+# exactly its three files, the texts with CR LF, its README the user's part
+# of README.md alone, and the 64-bit program from its zip runs the dialogue
+# under Wine. Run by ./test.sh when the tools are there. Expects build/ to
+# be configured (./test.sh does that first).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -79,6 +80,15 @@ for bits in 64 32; do
     if grep -q $'[^\r]$' "$work/win$bits/$text" || grep -qx '' "$work/win$bits/$text"; then
       fail "$zip: $text has a line without CR LF"
     fi
+  done
+  # What a user of the program reads, and nothing that needs the sources.
+  readme=$(tr -d '\r' < "$work/win$bits/README.txt")
+  for part in '## Install' '## Options' '## Bad input and exit status' \
+              'Szukana liczba jest na pozycji:3'; do
+    grep -qxF -- "$part" <<<"$readme" || fail "$zip: README.txt lacks '$part'"
+  done
+  for part in './test.sh' 'web/build.sh' '](doc/'; do
+    ! grep -qF -- "$part" <<<"$readme" || fail "$zip: README.txt names $part"
   done
 done
 
