@@ -168,6 +168,8 @@ stress_tests() {
 }
 
 no_plain_build="needs build/, which did not pass"
+# The links between the README and doc/ lead somewhere.
+suite docs doc/check-links.sh
 if ! command -v cmake >/dev/null || ! command -v "$default_cxx" >/dev/null; then
   echo "test.sh: FAILED: cmake or $default_cxx is missing (Debian: apt-get install cmake make g++ libgtest-dev)" >&2
   record build failed "cmake or $default_cxx is missing"
