@@ -213,7 +213,7 @@ BENCHMARK(BM_Ceiling)
 int KernelBits(std::string_view kernel) {
   if (kernel.starts_with("avx512")) return 512;
   if (kernel.starts_with("avx2")) return 256;
-  if (kernel == "sse41" || kernel == "portable") return 128;
+  if (kernel.starts_with("sse41") || kernel == "portable") return 128;
   return 0;
 }
 #endif

@@ -94,10 +94,16 @@ constexpr Kernel kKernels[] = {
      kernels::SweepAvx2},
     {"avx2-xor", "avx2", &cpu::Features::avx2, kernels::kAvx2Width,
      kernels::SweepAvx2Xor},
+    {"avx2-line", "avx2", &cpu::Features::avx2, kernels::kAvx2LineWidth,
+     kernels::SweepAvx2Line},
+    {"avx2-line-xor", "avx2", &cpu::Features::avx2, kernels::kAvx2LineWidth,
+     kernels::SweepAvx2LineXor},
 #endif
 #if defined(WB_KERNEL_SSE41)
     {"sse41", "sse41", &cpu::Features::sse41, kernels::kSse41Width,
      kernels::SweepSse41},
+    {"sse41-line", "sse41", &cpu::Features::sse41, kernels::kSse41LineWidth,
+     kernels::SweepSse41Line},
 #endif
 #if defined(WB_KERNEL_NEON)
     {"neon", "neon", nullptr, kernels::kNeonWidth, kernels::SweepNeon},
@@ -229,8 +235,16 @@ const Kernel& Race() {
       best[i] = std::min(best[i], std::chrono::steady_clock::now() - start);
     }
   }
-  return *variants[static_cast<std::size_t>(
-      std::min_element(best.begin(), best.end()) - best.begin())];
+  // Variants may differ in width: the fastest runs a pass in least time.
+  const auto per_pass = [&](std::size_t i) {
+    return std::chrono::duration<double>(best[i]).count() /
+           static_cast<double>(variants[i]->width);
+  };
+  std::size_t fastest = 0;
+  for (std::size_t i = 1; i < variants.size(); ++i) {
+    if (per_pass(i) < per_pass(fastest)) fastest = i;
+  }
+  return *variants[fastest];
 }
 
 std::string_view FastestBubbleKernel() {

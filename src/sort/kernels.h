@@ -84,9 +84,24 @@ void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
                const SweepLink* link);
 void SweepAvx2Xor(std::int32_t* values, std::size_t n, std::size_t passes,
                   const SweepLink* link);
+// With a delay line instead of a rotation (pipeline.h), one more register
+// of cells fits.
+#if defined(__x86_64__) || defined(_M_X64)
+inline constexpr std::size_t kX86LineRegisters = 7;
+#else
+inline constexpr std::size_t kX86LineRegisters = 3;
+#endif
+inline constexpr std::size_t kAvx2LineWidth = 8 * kX86LineRegisters;
+void SweepAvx2Line(std::int32_t* values, std::size_t n, std::size_t passes,
+                   const SweepLink* link);
+void SweepAvx2LineXor(std::int32_t* values, std::size_t n, std::size_t passes,
+                      const SweepLink* link);
 inline constexpr std::size_t kSse41Width = 4 * kX86CellRegisters;
 void SweepSse41(std::int32_t* values, std::size_t n, std::size_t passes,
                 const SweepLink* link);
+inline constexpr std::size_t kSse41LineWidth = 4 * kX86LineRegisters;
+void SweepSse41Line(std::int32_t* values, std::size_t n, std::size_t passes,
+                    const SweepLink* link);
 
 // ARM64 (arm64/): 32 vector registers.
 inline constexpr std::size_t kNeonWidth = 4 * 14;
