@@ -78,7 +78,8 @@ namespace {
 // - 1 steps later ends on. The index counts 4 bytes a step: table entries
 // are 4 bytes apart, the line's 32. Too many registers for operands of
 // their own: the loop names them, and takes the cells and values in from
-// memory and puts them back.
+// one array and puts them back, one pointer for both, as 32-bit x86 has
+// few registers to spare for pointers.
 #define WB_YMM(r) "%%ymm" #r
 #define WB_AVX2_LINE_MIN(c, x, to)                        \
   "vpminsd " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(to) "\n\t" \
@@ -87,7 +88,9 @@ namespace {
   "vpxor " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(to) "\n\t"   \
   "vpmaxsd " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(c) "\n\t"  \
   "vpxor " WB_YMM(c) ", " WB_YMM(to) ", " WB_YMM(to) "\n\t"
-#define WB_MOVE_YMM(from, to) "vmovdqu " from ", " to "\n\t"
+// In from `held`, the cells and then the values in flight, and back.
+#define WB_MOVE_YMM(at, r) "vmovdqu " at "(%[held]), " WB_YMM(r) "\n\t"
+#define WB_MOVE_YMM_BACK(at, r) "vmovdqu " WB_YMM(r) ", " at "(%[held])\n\t"
 // Cells in the first registers, then the values in flight, then the
 // leaving value; f0, the values loaded, is the register after the cells.
 #if defined(__x86_64__)
@@ -97,13 +100,10 @@ namespace {
 #define WB_AVX2_LINE_EXCHANGES(E0, E)                                 \
   E0(6, 13, 14) E(5, 12, 13) E(4, 11, 12) E0(3, 10, 11) E(2, 9, 10)    \
   E(1, 8, 9) E0(0, 7, 8)
-#define WB_AVX2_LINE_MOVES(M, cell, flight)                           \
-  M("0" cell, WB_YMM(0)) M("32" cell, WB_YMM(1)) M("64" cell, WB_YMM(2)) \
-  M("96" cell, WB_YMM(3)) M("128" cell, WB_YMM(4))                    \
-  M("160" cell, WB_YMM(5)) M("192" cell, WB_YMM(6))                   \
-  M("32" flight, WB_YMM(8)) M("64" flight, WB_YMM(9))                 \
-  M("96" flight, WB_YMM(10)) M("128" flight, WB_YMM(11))              \
-  M("160" flight, WB_YMM(12)) M("192" flight, WB_YMM(13))
+#define WB_AVX2_LINE_MOVES(M)                                         \
+  M("0", 0) M("32", 1) M("64", 2) M("96", 3) M("128", 4) M("160", 5)     \
+  M("192", 6) M("256", 8) M("288", 9) M("320", 10) M("352", 11)          \
+  M("384", 12) M("416", 13)
 #define WB_AVX2_LINE_CLOBBERS                                         \
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",     \
   "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14"
@@ -112,30 +112,28 @@ namespace {
 #define WB_AVX2_LINE_LV WB_YMM(6)
 #define WB_AVX2_LINE_LV_LOW "%%xmm6"
 #define WB_AVX2_LINE_EXCHANGES(E0, E) E(2, 5, 6) E(1, 4, 5) E0(0, 3, 4)
-#define WB_AVX2_LINE_MOVES(M, cell, flight)                           \
-  M("0" cell, WB_YMM(0)) M("32" cell, WB_YMM(1)) M("64" cell, WB_YMM(2)) \
-  M("32" flight, WB_YMM(4)) M("64" flight, WB_YMM(5))
+#define WB_AVX2_LINE_MOVES(M) \
+  M("0", 0) M("32", 1) M("64", 2) M("128", 4) M("160", 5)
 #define WB_AVX2_LINE_CLOBBERS                                         \
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6"
 #endif
-#define WB_MOVE_YMM_BACK(from, to) "vmovdqu " to ", " from "\n\t"
-#define WB_AVX2_LINE_STREAM(E0, E)                                      \
-  __asm__ volatile(                                                     \
-      WB_AVX2_LINE_MOVES(WB_MOVE_YMM, "(%[cell])", "(%[flight])")       \
-      "1:\n\t"                                                          \
-      "vmovdqu 4(%[line],%[i],8), " WB_AVX2_LINE_F0 "\n\t"              \
-      WB_AVX2_LINE_EXCHANGES(E0, E)                                     \
-      "vmovdqu " WB_AVX2_LINE_LV ", %c[later](%[line],%[i],8)\n\t"      \
-      "vmovd " WB_AVX2_LINE_LV_LOW ", (%[out],%[i])\n\t"                    \
-      "mov (%[in],%[i]), %[next]\n\t"                                  \
-      "mov %[next], %c[later](%[line],%[i],8)\n\t"                     \
-      "add $4, %[i]\n\t"                                               \
-      "jnz 1b\n\t"                                                     \
-      WB_AVX2_LINE_MOVES(WB_MOVE_YMM_BACK, "(%[cell])", "(%[flight])")  \
-      : [next] "=&r"(next), [i] "+r"(i)                                 \
-      : [cell] "r"(cell), [flight] "r"(flight),                         \
-        [line] "r"(line + kLanes * now), [later] "i"(kLine * kLanes * 4), \
-        [in] "r"(in + now), [out] "r"(out + now)                        \
+#define WB_AVX2_LINE_STREAM(E0, E)                                        \
+  __asm__ volatile(                                                       \
+      WB_AVX2_LINE_MOVES(WB_MOVE_YMM)                                     \
+      "1:\n\t"                                                            \
+      "vmovdqu 4(%[line],%[i],8), " WB_AVX2_LINE_F0 "\n\t"                \
+      WB_AVX2_LINE_EXCHANGES(E0, E)                                       \
+      "vmovdqu " WB_AVX2_LINE_LV ", %c[later](%[line],%[i],8)\n\t"        \
+      "vmovd " WB_AVX2_LINE_LV_LOW ", (%[out],%[i])\n\t"                  \
+      "mov (%[in],%[i]), %[next]\n\t"                                     \
+      "mov %[next], %c[later](%[line],%[i],8)\n\t"                        \
+      "add $4, %[i]\n\t"                                                  \
+      "jnz 1b\n\t"                                                        \
+      WB_AVX2_LINE_MOVES(WB_MOVE_YMM_BACK)                                \
+      : [next] "=&r"(next), [i] "+r"(i)                                   \
+      : [held] "r"(held), [line] "r"(line + kLanes * now),                \
+        [later] "i"(kLine * kLanes * 4),                                  \
+        [in] "r"(in + now), [out] "r"(out + now)                          \
       : "cc", "memory", WB_AVX2_LINE_CLOBBERS)
 // clang-format on
 
@@ -155,6 +153,11 @@ struct Avx2Line {
   static void Stream(Reg* cell, Reg* flight, std::int32_t* line,
                      const std::int32_t* in, std::int32_t* out,
                      std::size_t steps) {
+    Reg held[2 * kRegs];
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      held[v] = cell[v];
+      held[kRegs + v] = flight[v];
+    }
     while (steps != 0) {
       const std::size_t now = steps < kBlock ? steps : kBlock;
       std::int32_t next;
@@ -171,6 +174,10 @@ struct Avx2Line {
       in += now;
       out += now;
       steps -= now;
+    }
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      cell[v] = held[v];
+      flight[v] = held[kRegs + v];
     }
   }
 };

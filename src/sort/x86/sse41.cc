@@ -51,14 +51,16 @@ namespace {
 // load kLine - 1 steps later ends on. The index counts 4 bytes a step:
 // table entries are 4 bytes apart, the line's 16. Too many registers for
 // operands of their own: the loop names them, and takes the cells and
-// values in from memory and puts them back.
+// values in from one array and puts them back, one pointer for both, as
+// 32-bit x86 has few registers to spare for pointers.
 #define WB_XMM(r) "%%xmm" #r
 #define WB_SSE41_LINE_EXCHANGE(c, x, to)         \
   "movdqa " WB_XMM(x) ", " WB_XMM(to) "\n\t"     \
   "pminsd " WB_XMM(c) ", " WB_XMM(to) "\n\t"     \
   "pmaxsd " WB_XMM(x) ", " WB_XMM(c) "\n\t"
-#define WB_MOVE_XMM(from, to) "movdqu " from ", " to "\n\t"
-#define WB_MOVE_XMM_BACK(from, to) "movdqu " to ", " from "\n\t"
+// In from `held`, the cells and then the values in flight, and back.
+#define WB_MOVE_XMM(at, r) "movdqu " at "(%[held]), " WB_XMM(r) "\n\t"
+#define WB_MOVE_XMM_BACK(at, r) "movdqu " WB_XMM(r) ", " at "(%[held])\n\t"
 // Cells in the first registers, then the values in flight, then the
 // leaving value; f0, the values loaded, is the register after the cells.
 #if defined(__x86_64__)
@@ -67,13 +69,10 @@ namespace {
 #define WB_SSE41_LINE_EXCHANGES(E)                                   \
   E(6, 13, 14) E(5, 12, 13) E(4, 11, 12) E(3, 10, 11) E(2, 9, 10)     \
   E(1, 8, 9) E(0, 7, 8)
-#define WB_SSE41_LINE_MOVES(M, cell, flight)                         \
-  M("0" cell, WB_XMM(0)) M("16" cell, WB_XMM(1)) M("32" cell, WB_XMM(2)) \
-  M("48" cell, WB_XMM(3)) M("64" cell, WB_XMM(4))                    \
-  M("80" cell, WB_XMM(5)) M("96" cell, WB_XMM(6))                    \
-  M("16" flight, WB_XMM(8)) M("32" flight, WB_XMM(9))                \
-  M("48" flight, WB_XMM(10)) M("64" flight, WB_XMM(11))              \
-  M("80" flight, WB_XMM(12)) M("96" flight, WB_XMM(13))
+#define WB_SSE41_LINE_MOVES(M)                                       \
+  M("0", 0) M("16", 1) M("32", 2) M("48", 3) M("64", 4) M("80", 5)      \
+  M("96", 6) M("128", 8) M("144", 9) M("160", 10) M("176", 11)          \
+  M("192", 12) M("208", 13)
 #define WB_SSE41_LINE_CLOBBERS                                       \
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",    \
   "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14"
@@ -81,9 +80,8 @@ namespace {
 #define WB_SSE41_LINE_F0 WB_XMM(3)
 #define WB_SSE41_LINE_LV WB_XMM(6)
 #define WB_SSE41_LINE_EXCHANGES(E) E(2, 5, 6) E(1, 4, 5) E(0, 3, 4)
-#define WB_SSE41_LINE_MOVES(M, cell, flight)                         \
-  M("0" cell, WB_XMM(0)) M("16" cell, WB_XMM(1)) M("32" cell, WB_XMM(2)) \
-  M("16" flight, WB_XMM(4)) M("32" flight, WB_XMM(5))
+#define WB_SSE41_LINE_MOVES(M) \
+  M("0", 0) M("16", 1) M("32", 2) M("64", 4) M("80", 5)
 #define WB_SSE41_LINE_CLOBBERS                                       \
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6"
 #endif
@@ -104,13 +102,18 @@ struct Sse41Line {
   static void Stream(Reg* cell, Reg* flight, std::int32_t* line,
                      const std::int32_t* in, std::int32_t* out,
                      std::size_t steps) {
+    Reg held[2 * kRegs];
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      held[v] = cell[v];
+      held[kRegs + v] = flight[v];
+    }
     while (steps != 0) {
       const std::size_t now = steps < kBlock ? steps : kBlock;
       std::int32_t next;
       auto i = -4 * static_cast<std::intptr_t>(now);
       // clang-format off
       __asm__ volatile(
-          WB_SSE41_LINE_MOVES(WB_MOVE_XMM, "(%[cell])", "(%[flight])")
+          WB_SSE41_LINE_MOVES(WB_MOVE_XMM)
           "1:\n\t"
           "movdqu 4(%[line],%[i],4), " WB_SSE41_LINE_F0 "\n\t"
           WB_SSE41_LINE_EXCHANGES(WB_SSE41_LINE_EXCHANGE)
@@ -120,10 +123,10 @@ struct Sse41Line {
           "mov %[next], %c[later](%[line],%[i],4)\n\t"
           "add $4, %[i]\n\t"
           "jnz 1b\n\t"
-          WB_SSE41_LINE_MOVES(WB_MOVE_XMM_BACK, "(%[cell])", "(%[flight])")
+          WB_SSE41_LINE_MOVES(WB_MOVE_XMM_BACK)
           : [next] "=&r"(next), [i] "+r"(i)
-          : [cell] "r"(cell), [flight] "r"(flight),
-            [line] "r"(line + kLanes * now), [later] "i"(kLine * kLanes * 4),
+          : [held] "r"(held), [line] "r"(line + kLanes * now),
+            [later] "i"(kLine * kLanes * 4),
             [in] "r"(in + now), [out] "r"(out + now)
           : "cc", "memory", WB_SSE41_LINE_CLOBBERS);
       // clang-format on
@@ -134,6 +137,10 @@ struct Sse41Line {
       in += now;
       out += now;
       steps -= now;
+    }
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      cell[v] = held[v];
+      flight[v] = held[kRegs + v];
     }
   }
 };
