@@ -139,7 +139,7 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
     flight[v] = V::Splat(kMin);
   }
 
-  std::int32_t line[LineInts<V>()];
+  alignas(64) std::int32_t line[LineInts<V>()];
   for (std::int32_t& value : line) value = kMin;
 
   // Ahead of the first value come one filler for each value in flight and
