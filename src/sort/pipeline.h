@@ -139,6 +139,8 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
     flight[v] = V::Splat(kMin);
   }
 
+  // Aligned so that a step's store into the line stays within a cache
+  // line; nothing needs it (see the start values above).
   alignas(64) std::int32_t line[LineInts<V>()];
   for (std::int32_t& value : line) value = kMin;
 

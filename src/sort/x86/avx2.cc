@@ -1,7 +1,10 @@
 // The pipeline with AVX2: 8 lanes in each of 6 registers, 48 passes a sweep;
 // 3 registers and 24 passes in 32-bit mode. The cells and the values in
 // flight fill 12 of the 16 registers (6 of the 8), the rotation's index and
-// the value leaving the chain two more. This file alone is compiled with
+// the value leaving the chain two more. With a delay line instead of the
+// rotation, 7 registers and 56 passes (3 and 24): where the rotation and
+// its blend take the pipes that min and max need (AMD's Zen), the step
+// then has min and max alone on them. This file alone is compiled with
 // -mavx2.
 //
 // Two ways to take a cell's minimum, each faster on some processors: where

@@ -2,7 +2,10 @@
 // of 6 registers, 24 passes a sweep; 3 registers and 12 passes in 32-bit
 // mode, which has 8 vector registers. The cells and the values in flight
 // fill 12 of the 16 (6 of the 8), the value leaving the chain one more.
-// This file alone is compiled with -msse4.1.
+// With a delay line instead of the byte shift, 7 registers and 28 passes (3
+// and 12), and no shuffle a step; but each step has more instructions, which
+// cores that decode fewer a cycle feel. This file alone is compiled with
+// -msse4.1.
 #include <immintrin.h>
 
 #include <cstdint>
