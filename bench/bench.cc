@@ -169,14 +169,16 @@ bool HasWidth(int bits) {
   return bits == 128 ? has.sse41 : bits == 256 ? has.avx2 : has.avx512;
 }
 
-// The processor time this thread has had, in ns: unlike the time on the
-// clock, it leaves out the time other programs had the CPU.
-double ThreadNanos() {
+// The processor time this thread, or this process with all its threads,
+// has had, in ns: unlike the time on the clock, it leaves out the time
+// other programs had the CPU.
+double CpuNanos(clockid_t clock) {
   timespec now;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) * 1e9 +
          static_cast<double>(now.tv_nsec);
 }
+double ThreadNanos() { return CpuNanos(CLOCK_THREAD_CPUTIME_ID); }
 
 // Compare-exchanges per ns at the ceiling, over about 10 ms.
 double CeilingRate(int bits) {
@@ -213,7 +215,7 @@ BENCHMARK(BM_Ceiling)
 int KernelBits(std::string_view kernel) {
   if (kernel.starts_with("avx512")) return 512;
   if (kernel.starts_with("avx2")) return 256;
-  if (kernel == "sse41" || kernel == "portable") return 128;
+  if (kernel.starts_with("sse41") || kernel == "portable") return 128;
   return 0;
 }
 #endif
@@ -224,11 +226,12 @@ int KernelBits(std::string_view kernel) {
 // predictable as the table gets ordered, so nothing less than the whole sort
 // gives a fair figure. The second argument is the thread count.
 //
-// On one thread, the kernel's ceiling is measured too, just before and just
-// after the sorts, and `of_ceiling` is the kernel's rate as a share of it,
-// both in this thread's processor time: the machines here are shared and
-// their speed drifts, so a ratio is only worth something when both sides
-// are measured together.
+// The kernel's ceiling on one CPU is measured too, just before and just
+// after the sorts, and `of_ceiling` is the kernel's rate per CPU as a share
+// of it, both in processor time: the machines here are shared and their
+// speed drifts, so a ratio is only worth something when both sides are
+// measured together. On several threads the rate per CPU is the sort's
+// exchanges over the processor time of all the threads.
 void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
   const auto n = static_cast<std::size_t>(state.range(0));
   Threading threading;
@@ -238,21 +241,26 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
   for (auto& v : start) v = static_cast<std::int32_t>(random());
   std::vector<std::int32_t> values;
 #if defined(WB_CEILING)
-  const int bits = threading.threads == 1 ? KernelBits(kernel) : 0;
+  const int bits = KernelBits(kernel);
   const double ceiling_before = bits != 0 ? CeilingRate(bits) : 0;
-  double sorting = 0;  // ns of this thread's processor time
+  // On several threads, the processor time of them all: what waiting for
+  // one another costs them, spinning or in system calls, and what sharing
+  // the table's cache lines slows them, but not the time they slept.
+  const clockid_t clock = threading.threads == 1 ? CLOCK_THREAD_CPUTIME_ID
+                                                 : CLOCK_PROCESS_CPUTIME_ID;
+  double sorting = 0;  // ns of processor time
 #endif
   for (auto _ : state) {
     state.PauseTiming();
     values = start;
     state.ResumeTiming();
 #if defined(WB_CEILING)
-    const double begin = bits != 0 ? ThreadNanos() : 0;
+    const double begin = bits != 0 ? CpuNanos(clock) : 0;
 #endif
     RunBubblePasses(kernel, values.data(), n, n, nullptr, threading);
     benchmark::ClobberMemory();
 #if defined(WB_CEILING)
-    if (bits != 0) sorting += ThreadNanos() - begin;
+    if (bits != 0) sorting += CpuNanos(clock) - begin;
 #endif
   }
   if (!std::is_sorted(values.begin(), values.end())) {

@@ -23,33 +23,46 @@ void Relax() {
 
 }  // namespace
 
+// The count goes up; a wake-up only when the thread after has said it
+// sleeps. Both sides store, then load what the other stores, all
+// sequentially consistent: either the sleeper sees the new count and does
+// not sleep, or this sees its flag and wakes it.
+void SweepLink::Publish(std::uint64_t written) const {
+  own_->written.store(written, std::memory_order_seq_cst);
+  if (own_->asleep.load(std::memory_order_seq_cst) != 0) {
+    WakeAll(own_->written);
+  }
+}
+
 std::size_t SweepLink::Advance(std::size_t step, std::size_t written) const {
-  own_->store(own_base_ + written, std::memory_order_release);
-  WakeAll(*own_);
+  Publish(own_base_ + written);
   if (before_ == nullptr) return step + chunk_;
   // Value `step` is there once the sweep before has written step + 1 values;
   // past the table, once it has written them all.
   const std::uint64_t needed = before_base_ + std::min(step + 1, n_);
-  std::uint64_t seen = before_->load(std::memory_order_acquire);
+  std::uint64_t seen = before_->written.load(std::memory_order_acquire);
   // A short spin for a hand-over that is due any moment, then a real wait,
   // so that a thread without a core of its own does not hold one up.
   for (int spins = 0; seen < needed && spins < 1000; ++spins) {
     Relax();
-    seen = before_->load(std::memory_order_acquire);
+    seen = before_->written.load(std::memory_order_acquire);
   }
-  while (seen < needed) {
-    WaitWhileEqual(*before_, seen);
-    seen = before_->load(std::memory_order_acquire);
+  if (seen < needed) {
+    while (seen < needed) {
+      before_->asleep.store(1, std::memory_order_seq_cst);
+      seen = before_->written.load(std::memory_order_seq_cst);
+      if (seen >= needed) break;
+      WaitWhileEqual(before_->written, seen);
+      seen = before_->written.load(std::memory_order_acquire);
+    }
+    before_->asleep.store(0, std::memory_order_relaxed);
   }
   const std::uint64_t there = seen - before_base_;
   return there >= n_ ? step + chunk_
                      : std::min(step + chunk_, static_cast<std::size_t>(there));
 }
 
-void SweepLink::Finish() const {
-  own_->store(own_base_ + n_, std::memory_order_release);
-  WakeAll(*own_);
-}
+void SweepLink::Finish() const { Publish(own_base_ + n_); }
 
 void SweepPlain(std::int32_t* values, std::size_t n, std::size_t passes,
                 const SweepLink* link) {
@@ -94,10 +107,16 @@ constexpr Kernel kKernels[] = {
      kernels::SweepAvx2},
     {"avx2-xor", "avx2", &cpu::Features::avx2, kernels::kAvx2Width,
      kernels::SweepAvx2Xor},
+    {"avx2-line", "avx2", &cpu::Features::avx2, kernels::kAvx2LineWidth,
+     kernels::SweepAvx2Line},
+    {"avx2-line-xor", "avx2", &cpu::Features::avx2, kernels::kAvx2LineWidth,
+     kernels::SweepAvx2LineXor},
 #endif
 #if defined(WB_KERNEL_SSE41)
     {"sse41", "sse41", &cpu::Features::sse41, kernels::kSse41Width,
      kernels::SweepSse41},
+    {"sse41-line", "sse41", &cpu::Features::sse41, kernels::kSse41LineWidth,
+     kernels::SweepSse41Line},
 #endif
 #if defined(WB_KERNEL_NEON)
     {"neon", "neon", nullptr, kernels::kNeonWidth, kernels::SweepNeon},
@@ -139,18 +158,13 @@ const Kernel* Find(std::string_view name) {
   return nullptr;
 }
 
-// A thread's count of values written, alone on its cache line: the thread
-// after it polls it while the thread before it writes its own.
-struct alignas(64) Count {
-  std::atomic<std::uint64_t> value{0};
-};
-
 // Sweeps `first`, `first + threads`, ... of the run: each follows the sweep
 // before it, on the thread before this one. Returns the passes last shown
 // as done.
 std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
                       std::size_t passes, std::size_t first,
-                      std::size_t threads, Count* counts, std::size_t chunk,
+                      std::size_t threads, kernels::SweepCount* counts,
+                      std::size_t chunk,
                       const PassProgress* progress) {
   const std::size_t sweeps = (passes + kernel.width - 1) / kernel.width;
   std::size_t shown = 0;
@@ -160,8 +174,8 @@ std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
       kernel.sweep(values, n, now, nullptr);
     } else {
       const kernels::SweepLink link(
-          s > 0 ? &counts[(s - 1) % threads].value : nullptr,
-          (s > 0 ? s - 1 : 0) * std::uint64_t{n + 1}, &counts[first].value,
+          s > 0 ? &counts[(s - 1) % threads] : nullptr,
+          (s > 0 ? s - 1 : 0) * std::uint64_t{n + 1}, &counts[first],
           s * std::uint64_t{n + 1}, n, chunk);
       kernel.sweep(values, n, now, &link);
     }
@@ -229,8 +243,16 @@ const Kernel& Race() {
       best[i] = std::min(best[i], std::chrono::steady_clock::now() - start);
     }
   }
-  return *variants[static_cast<std::size_t>(
-      std::min_element(best.begin(), best.end()) - best.begin())];
+  // Variants may differ in width: the fastest runs a pass in least time.
+  const auto per_pass = [&](std::size_t i) {
+    return std::chrono::duration<double>(best[i]).count() /
+           static_cast<double>(variants[i]->width);
+  };
+  std::size_t fastest = 0;
+  for (std::size_t i = 1; i < variants.size(); ++i) {
+    if (per_pass(i) < per_pass(fastest)) fastest = i;
+  }
+  return *variants[fastest];
 }
 
 std::string_view FastestBubbleKernel() {
@@ -259,7 +281,8 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
 
   // The helpers wait until it is known how many could be started: the
   // sweeps go round them all, and a refused thread takes no turn.
-  const std::unique_ptr<Count[]> counts(new Count[wanted]);
+  const std::unique_ptr<kernels::SweepCount[]> counts(
+      new kernels::SweepCount[wanted]);
   std::atomic<std::uint64_t> team{0};
   const auto help = [&](std::size_t first) {
     while (team.load(std::memory_order_acquire) == 0) WaitWhileEqual(team, 0);

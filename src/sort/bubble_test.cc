@@ -266,12 +266,16 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
   const std::vector<BubbleKernel> kernels = BubbleKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.back().name, "plain");
-  // The fastest is one this processor runs, and the widest there is.
-  const auto fastest = std::find_if(
-      kernels.begin(), kernels.end(),
-      [](const BubbleKernel& k) { return k.name == FastestBubbleKernel(); });
-  ASSERT_NE(fastest, kernels.end());
-  EXPECT_EQ(fastest->width, kernels.front().width);
+  // The fastest is one of the variants raced on this processor: of the
+  // widest instruction set it has.
+  const std::vector<BubbleKernel> raced =
+      RacedBubbleKernels(cpu::ThisProcessor());
+  EXPECT_NE(std::find_if(raced.begin(), raced.end(),
+                         [](const BubbleKernel& k) {
+                           return k.name == FastestBubbleKernel();
+                         }),
+            raced.end());
+  EXPECT_EQ(raced.front().name, kernels.front().name);
 }
 
 // The kernels chosen for processors other than this one, from what they
@@ -289,8 +293,9 @@ TEST(BubbleKernels, ChoosesByWhatTheProcessorAndSystemReport) {
     std::vector<std::string_view> raced_32;  // by a 32-bit one: no AVX-512
   };
   const std::vector<std::string_view> avx512 = {"avx512", "avx512-ternlog"};
-  const std::vector<std::string_view> avx2 = {"avx2", "avx2-xor"};
-  const std::vector<std::string_view> sse41 = {"sse41"};
+  const std::vector<std::string_view> avx2 = {"avx2", "avx2-xor", "avx2-line",
+                                              "avx2-line-xor"};
+  const std::vector<std::string_view> sse41 = {"sse41", "sse41-line"};
   const std::vector<std::string_view> portable = {"portable"};
   const Processor processors[] = {
       // Its highest leaf is 5, and it answers leaf 7 with leaf 5's values.

@@ -10,6 +10,15 @@
 
 namespace wb::kernels {
 
+// A thread's count of values written, alone on its cache line with the
+// flag that says the thread after it sleeps on it: the thread after it
+// polls the line while the thread before it writes its own, and a count
+// goes up with no system call as long as nobody sleeps.
+struct alignas(64) SweepCount {
+  std::atomic<std::uint64_t> written{0};
+  std::atomic<std::uint32_t> asleep{0};
+};
+
 // How a sweep that runs beside others takes its values: the sweep before it
 // on another thread is still writing them. A sweep reads value i only once
 // the sweep before has written more than i values, and says how many it has
@@ -20,9 +29,8 @@ namespace wb::kernels {
 // a sweep that follows one on that thread needs no reset to read it.
 class SweepLink {
  public:
-  SweepLink(const std::atomic<std::uint64_t>* before, std::uint64_t before_base,
-            std::atomic<std::uint64_t>* own, std::uint64_t own_base,
-            std::size_t n, std::size_t chunk)
+  SweepLink(SweepCount* before, std::uint64_t before_base, SweepCount* own,
+            std::uint64_t own_base, std::size_t n, std::size_t chunk)
       : before_(before),
         before_base_(before_base),
         own_(own),
@@ -41,9 +49,11 @@ class SweepLink {
   void Finish() const;
 
  private:
-  const std::atomic<std::uint64_t>* before_;  // nullptr: all values are there
+  void Publish(std::uint64_t written) const;
+
+  SweepCount* before_;  // nullptr: all values are there
   std::uint64_t before_base_;
-  std::atomic<std::uint64_t>* own_;
+  SweepCount* own_;
   std::uint64_t own_base_;
   std::size_t n_;
   std::size_t chunk_;
@@ -84,9 +94,24 @@ void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
                const SweepLink* link);
 void SweepAvx2Xor(std::int32_t* values, std::size_t n, std::size_t passes,
                   const SweepLink* link);
+// With a delay line instead of a rotation (pipeline.h), one more register
+// of cells fits.
+#if defined(__x86_64__) || defined(_M_X64)
+inline constexpr std::size_t kX86LineRegisters = 7;
+#else
+inline constexpr std::size_t kX86LineRegisters = 3;
+#endif
+inline constexpr std::size_t kAvx2LineWidth = 8 * kX86LineRegisters;
+void SweepAvx2Line(std::int32_t* values, std::size_t n, std::size_t passes,
+                   const SweepLink* link);
+void SweepAvx2LineXor(std::int32_t* values, std::size_t n, std::size_t passes,
+                      const SweepLink* link);
 inline constexpr std::size_t kSse41Width = 4 * kX86CellRegisters;
 void SweepSse41(std::int32_t* values, std::size_t n, std::size_t passes,
                 const SweepLink* link);
+inline constexpr std::size_t kSse41LineWidth = 4 * kX86LineRegisters;
+void SweepSse41Line(std::int32_t* values, std::size_t n, std::size_t passes,
+                    const SweepLink* link);
 
 // ARM64 (arm64/): 32 vector registers.
 inline constexpr std::size_t kNeonWidth = 4 * 14;

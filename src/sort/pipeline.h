@@ -28,7 +28,14 @@
 //    are therefore these INT32_MIN fillers and are dropped; after the table,
 //    INT32_MAX values are fed in to push the rest out. Both are neutral: a
 //    pass leaves a leading minimum and a trailing maximum where they are.
-// 6. Beside other sweeps, a sweep asks its link before it reads a value the
+// 6. A kernel may instead carry the values from the last register to the
+//    first through a delay line in memory: each step stores the whole
+//    leaving register, and the first register's values come back kLine
+//    steps later in one load from one lane further on, the next table value
+//    stored into the lane that load ends on. A stream of values through a
+//    cell comes out the same however long it waited between cells, so only
+//    the count of fillers changes; the step then needs no shuffle at all.
+// 7. Beside other sweeps, a sweep asks its link before it reads a value the
 //    sweep before may not have written yet, once a chunk. Between, the steps
 //    run in a loop of their own on the cells and values in registers.
 #ifndef WB_SORT_PIPELINE_H_
@@ -70,6 +77,30 @@ void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
   }
 }
 
+// The values in flight when a sweep starts, all INT32_MIN fillers: a
+// register's worth for each register, or, with a delay line, for each
+// register but the first (loaded every step) and each step of the line,
+// less the one lane of the line that no load reads.
+template <class V>
+constexpr std::size_t Fillers() {
+  if constexpr (requires { V::kLine; }) {
+    return V::kLanes * (V::kRegs - 1 + V::kLine) - 1;
+  } else {
+    return V::kLanes * V::kRegs;
+  }
+}
+
+// The delay line's ints: kLine steps still to be read, and kBlock steps
+// that a stretch writes before those left unread go back to the front.
+template <class V>
+constexpr std::size_t LineInts() {
+  if constexpr (requires { V::kLine; }) {
+    return V::kLanes * (V::kLine + V::kBlock);
+  } else {
+    return 1;
+  }
+}
+
 // V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
 // Splat, Load, Exchange (the cells of register v take the lane-wise maximum
 // and hand on the minimum) and Wrap (stores the value that leaves the chain
@@ -82,7 +113,10 @@ void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
 // from out[0] on. V may supply Stream(cell, flight, in, out, steps), which
 // runs one: where compilers cannot keep the cells and values in registers
 // without copying them about every step, a kernel writes that loop itself.
-// Then it needs no Exchange or Wrap.
+// Then it needs no Exchange or Wrap. A kernel with a delay line (kLine
+// steps long, written kBlock steps at a time) supplies instead
+// Stream(cell, flight, line, in, out, steps), where line holds LineInts()
+// ints that start as fillers and go from stretch to stretch.
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
@@ -105,13 +139,18 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
     flight[v] = V::Splat(kMin);
   }
 
+  // Aligned so that a step's store into the line stays within a cache
+  // line; nothing needs it (see the start values above).
+  alignas(64) std::int32_t line[LineInts<V>()];
+  for (std::int32_t& value : line) value = kMin;
+
   // Ahead of the first value come one filler for each value in flight and
   // one more for each working cell.
-  const std::size_t delay = kLanes * kRegs + passes;
+  const std::size_t delay = Fillers<V>() + passes;
   // Every step reads a value and writes one. Before the first value is
   // finished the fillers go out to `dropped`; after the table, the flush
   // comes in from `flush`. Neither phase is longer than the delay.
-  constexpr std::size_t kMostDelay = 2 * kLanes * kRegs;
+  constexpr std::size_t kMostDelay = Fillers<V>() + kLanes * kRegs;
   std::int32_t flush[kMostDelay];
   for (std::int32_t& value : flush) value = kMax;
   std::int32_t dropped[kMostDelay];
@@ -134,7 +173,9 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
     } else {
       end = end < delay ? end : delay;
     }
-    if constexpr (requires { V::Stream(cell, flight, in, out, 1); }) {
+    if constexpr (requires { V::kLine; }) {
+      V::Stream(cell, flight, line, in, out, end - step);
+    } else if constexpr (requires { V::Stream(cell, flight, in, out, 1); }) {
       V::Stream(cell, flight, in, out, end - step);
     } else {
       StreamCopies<V>(cell, flight, in, out, end - step);

@@ -1,7 +1,10 @@
 // The pipeline with AVX2: 8 lanes in each of 6 registers, 48 passes a sweep;
 // 3 registers and 24 passes in 32-bit mode. The cells and the values in
 // flight fill 12 of the 16 registers (6 of the 8), the rotation's index and
-// the value leaving the chain two more. This file alone is compiled with
+// the value leaving the chain two more. With a delay line instead of the
+// rotation, 7 registers and 56 passes (3 and 24): where the rotation and
+// its blend take the pipes that min and max need (AMD's Zen), the step
+// then has min and max alone on them. This file alone is compiled with
 // -mavx2.
 //
 // Two ways to take a cell's minimum, each faster on some processors: where
@@ -69,7 +72,118 @@ namespace {
                    : [turn] "x"(turn), [in] "r"(in + steps),       \
                      [out] "r"(out + steps)                        \
                    : "cc", "memory")
+
+// The same exchanges with a delay line (pipeline.h): one register more
+// of cells, as no rotation index is needed, and no shuffle. A step loads
+// the first register's values from the line, runs the exchanges, stores
+// the leaving register whole kLine steps on, its lane 0 to the table, and
+// the next table value over that lane 0 in the line, which the load kLine
+// - 1 steps later ends on. The index counts 4 bytes a step: table entries
+// are 4 bytes apart, the line's 32. Too many registers for operands of
+// their own: the loop names them, and takes the cells and values in from
+// one array and puts them back, one pointer for both, as 32-bit x86 has
+// few registers to spare for pointers.
+#define WB_YMM(r) "%%ymm" #r
+#define WB_AVX2_LINE_MIN(c, x, to)                        \
+  "vpminsd " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(to) "\n\t" \
+  "vpmaxsd " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(c) "\n\t"
+#define WB_AVX2_LINE_XOR(c, x, to)                        \
+  "vpxor " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(to) "\n\t"   \
+  "vpmaxsd " WB_YMM(x) ", " WB_YMM(c) ", " WB_YMM(c) "\n\t"  \
+  "vpxor " WB_YMM(c) ", " WB_YMM(to) ", " WB_YMM(to) "\n\t"
+// In from `held`, the cells and then the values in flight, and back.
+#define WB_MOVE_YMM(at, r) "vmovdqu " at "(%[held]), " WB_YMM(r) "\n\t"
+#define WB_MOVE_YMM_BACK(at, r) "vmovdqu " WB_YMM(r) ", " at "(%[held])\n\t"
+// Cells in the first registers, then the values in flight, then the
+// leaving value; f0, the values loaded, is the register after the cells.
+#if defined(__x86_64__)
+#define WB_AVX2_LINE_F0 WB_YMM(7)
+#define WB_AVX2_LINE_LV WB_YMM(14)
+#define WB_AVX2_LINE_LV_LOW "%%xmm14"
+#define WB_AVX2_LINE_EXCHANGES(E0, E)                                 \
+  E0(6, 13, 14) E(5, 12, 13) E(4, 11, 12) E0(3, 10, 11) E(2, 9, 10)    \
+  E(1, 8, 9) E0(0, 7, 8)
+#define WB_AVX2_LINE_MOVES(M)                                         \
+  M("0", 0) M("32", 1) M("64", 2) M("96", 3) M("128", 4) M("160", 5)     \
+  M("192", 6) M("256", 8) M("288", 9) M("320", 10) M("352", 11)          \
+  M("384", 12) M("416", 13)
+#define WB_AVX2_LINE_CLOBBERS                                         \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7",     \
+  "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14"
+#else
+#define WB_AVX2_LINE_F0 WB_YMM(3)
+#define WB_AVX2_LINE_LV WB_YMM(6)
+#define WB_AVX2_LINE_LV_LOW "%%xmm6"
+#define WB_AVX2_LINE_EXCHANGES(E0, E) E(2, 5, 6) E(1, 4, 5) E0(0, 3, 4)
+#define WB_AVX2_LINE_MOVES(M) \
+  M("0", 0) M("32", 1) M("64", 2) M("128", 4) M("160", 5)
+#define WB_AVX2_LINE_CLOBBERS                                         \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6"
+#endif
+#define WB_AVX2_LINE_STREAM(E0, E)                                        \
+  __asm__ volatile(                                                       \
+      WB_AVX2_LINE_MOVES(WB_MOVE_YMM)                                     \
+      "1:\n\t"                                                            \
+      "vmovdqu 4(%[line],%[i],8), " WB_AVX2_LINE_F0 "\n\t"                \
+      WB_AVX2_LINE_EXCHANGES(E0, E)                                       \
+      "vmovdqu " WB_AVX2_LINE_LV ", %c[later](%[line],%[i],8)\n\t"        \
+      "vmovd " WB_AVX2_LINE_LV_LOW ", (%[out],%[i])\n\t"                  \
+      "mov (%[in],%[i]), %[next]\n\t"                                     \
+      "mov %[next], %c[later](%[line],%[i],8)\n\t"                        \
+      "add $4, %[i]\n\t"                                                  \
+      "jnz 1b\n\t"                                                        \
+      WB_AVX2_LINE_MOVES(WB_MOVE_YMM_BACK)                                \
+      : [next] "=&r"(next), [i] "+r"(i)                                   \
+      : [held] "r"(held), [line] "r"(line + kLanes * now),                \
+        [later] "i"(kLine * kLanes * 4),                                  \
+        [in] "r"(in + now), [out] "r"(out + now)                          \
+      : "cc", "memory", WB_AVX2_LINE_CLOBBERS)
 // clang-format on
+
+template <bool kXorMinimum>
+struct Avx2Line {
+  using Reg = __m256i;
+  static constexpr std::size_t kLanes = 8;
+  static constexpr std::size_t kRegs = kAvx2LineWidth / kLanes;
+  // Long enough that the stores a load reads have left the store buffer,
+  // which cannot hand one load the lanes of two stores.
+  static constexpr std::size_t kLine = 32;
+  static constexpr std::size_t kBlock = 512;
+  static Reg Splat(std::int32_t x) { return _mm256_set1_epi32(x); }
+  static Reg Load(const std::int32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  static void Stream(Reg* cell, Reg* flight, std::int32_t* line,
+                     const std::int32_t* in, std::int32_t* out,
+                     std::size_t steps) {
+    Reg held[2 * kRegs];
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      held[v] = cell[v];
+      held[kRegs + v] = flight[v];
+    }
+    while (steps != 0) {
+      const std::size_t now = steps < kBlock ? steps : kBlock;
+      std::int32_t next;
+      auto i = -4 * static_cast<std::intptr_t>(now);
+      if constexpr (kXorMinimum) {
+        WB_AVX2_LINE_STREAM(WB_AVX2_LINE_XOR, WB_AVX2_LINE_MIN);
+      } else {
+        WB_AVX2_LINE_STREAM(WB_AVX2_LINE_MIN, WB_AVX2_LINE_MIN);
+      }
+      // The steps still to be read back to the front.
+      for (std::size_t k = 0; k < kLanes * kLine; ++k) {
+        line[k] = line[kLanes * now + k];
+      }
+      in += now;
+      out += now;
+      steps -= now;
+    }
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      cell[v] = held[v];
+      flight[v] = held[kRegs + v];
+    }
+  }
+};
 
 template <bool kXorMinimum>
 struct Avx2 {
@@ -104,6 +218,16 @@ void SweepAvx2(std::int32_t* values, std::size_t n, std::size_t passes,
 void SweepAvx2Xor(std::int32_t* values, std::size_t n, std::size_t passes,
                   const SweepLink* link) {
   PipelinedSweep<Avx2<true>>(values, n, passes, link);
+}
+
+void SweepAvx2Line(std::int32_t* values, std::size_t n, std::size_t passes,
+                   const SweepLink* link) {
+  PipelinedSweep<Avx2Line<false>>(values, n, passes, link);
+}
+
+void SweepAvx2LineXor(std::int32_t* values, std::size_t n, std::size_t passes,
+                      const SweepLink* link) {
+  PipelinedSweep<Avx2Line<true>>(values, n, passes, link);
 }
 
 }  // namespace wb::kernels
