@@ -1,6 +1,5 @@
 #include <poll.h>
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -248,25 +247,6 @@ void DrawStatusLine(std::string_view text) {
     if (!pausing) RestoreEnding();
   }
 }
-
-std::size_t AvailableCpus() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<std::size_t>(count);
-  }
-#endif
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<std::size_t>(online) : 1;
-}
-
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
-                    std::uint64_t old) {
-  value.wait(old, std::memory_order_acquire);
-}
-
-void WakeAll(std::atomic<std::uint64_t>& value) { value.notify_all(); }
 
 std::size_t ReadStandardInput(char* data, std::size_t size) {
   // Whether the user's last line on the terminal has no line end yet.

@@ -188,25 +188,6 @@ void DrawStatusLine(std::string_view text) {
   std::fflush(stderr);
 }
 
-std::size_t AvailableCpus() {
-  DWORD_PTR process = 0, system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
-    return 1;
-  }
-  std::size_t count = 0;
-  for (; process != 0; process &= process - 1) ++count;
-  return count > 0 ? count : 1;
-}
-
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
-                    std::uint64_t old) {
-  static_assert(sizeof value == sizeof old);
-  WaitOnAddress(const_cast<std::atomic<std::uint64_t>*>(&value), &old,
-                sizeof old, INFINITE);
-}
-
-void WakeAll(std::atomic<std::uint64_t>& value) { WakeByAddressAll(&value); }
-
 std::size_t ReadStandardInput(char* data, std::size_t size) {
   // Read in binary mode, so that UTF-16 reaches the decoding whole: in text
   // mode the run-time would end it at any 0x1A byte, half of many a

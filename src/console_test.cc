@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bubble.h"
+#include "threads.h"
 
 namespace wb {
 namespace {
