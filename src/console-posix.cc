@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "console.h"
-#include "streams.h"
+#include "console_platform.h"
 
 namespace wb {
 namespace {
@@ -34,12 +33,6 @@ bool ending_installed = false;
 struct sigaction previous_stop;
 struct sigaction previous_continue;
 
-// Erases the cursor's row, then from its second column to the end of the
-// screen: the rows below are the line's own when the terminal rewrapped it.
-// (From the first column of the top row, tmux would take it for clearing the
-// screen and keep a copy in its history.) Ends at the row's start.
-constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
-
 // For the signal handlers: write() alone, and no waiting on a terminal that
 // would block, since the handler ends or stops the program.
 void WriteInHandler(int fd, std::string_view bytes) {
@@ -52,7 +45,7 @@ void WriteInHandler(int fd, std::string_view bytes) {
 }
 
 void OnEndingSignal(int sig) {
-  if (status_line) WriteInHandler(STDERR_FILENO, kEraseLine);
+  if (status_line) WriteInHandler(STDERR_FILENO, platform::kEraseLine);
   if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
@@ -120,23 +113,6 @@ bool AwaitReady(int fd, short events, int timeout_ms = -1) {
   }
 }
 
-// Writes all of data to `fd`, waiting where it was left non-blocking: 0, or
-// the errno value of the failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, data, size);
-    if (put >= 0) {
-      data += put;
-      size -= static_cast<std::size_t>(put);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!AwaitReady(fd, POLLOUT)) return errno;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
-}
-
 // Whether `key` holds all the bytes of one key press: a function key sends
 // an escape sequence and a letter beyond ASCII several UTF-8 bytes.
 bool WholeKey(const unsigned char* key, std::size_t size) {
@@ -180,9 +156,9 @@ void ReadKey() {
 
 }  // namespace
 
-bool Pause() {
+bool platform::StartKeyWait() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
-    return true;
+    return false;
   }
   key_mode = saved_mode;
   key_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -200,10 +176,12 @@ bool Pause() {
   // Flushing drops keys pressed before the prompt: the pause waits for a
   // key pressed after it.
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_mode);
-  std::cout << kPausePrompt;
-  const bool shown = FlushOutput();
-  if (shown) ReadKey();
+  return true;
+}
 
+void platform::WaitForKey() { ReadKey(); }
+
+void platform::EndKeyWait() {
   // With the signals held back, a Ctrl-Z cannot fall between putting the
   // terminal back and putting the handlers back, where its continue would
   // restore key mode for good.
@@ -219,10 +197,6 @@ bool Pause() {
   sigaction(SIGTSTP, &previous_stop, nullptr);
   sigaction(SIGCONT, &previous_continue, nullptr);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-
-  if (!shown) return false;
-  std::cout << '\n';
-  return FlushOutput();
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
@@ -239,16 +213,15 @@ void DrawStatusLine(std::string_view text) {
     status_line = 1;
     InstallEnding();
   }
-  std::string line(kEraseLine);
-  if (!text.empty()) line.append(text).push_back('\r');
-  WriteAll(STDERR_FILENO, line.data(), line.size());
+  const std::string line = platform::StatusLineBytes(text);
+  WriteStandardError(line.data(), line.size());
   if (text.empty()) {
     status_line = 0;
     if (!pausing) RestoreEnding();
   }
 }
 
-std::size_t ReadStandardInput(char* data, std::size_t size) {
+std::size_t platform::ReadSome(char* data, std::size_t size) {
   // Whether the user's last line on the terminal has no line end yet.
   static bool line_open = false;
   for (;;) {
@@ -261,7 +234,7 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
       // Ctrl-D in the middle of a line leaves the cursor after the typed
       // text: what comes next starts on a line of its own.
       if (line_open && isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
-        WriteAll(STDERR_FILENO, "\n", 1);
+        WriteStandardError("\n", 1);
       }
       line_open = false;
       return 0;
@@ -275,12 +248,17 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
   }
 }
 
-int WriteStandardOutput(const char* data, std::size_t size) {
-  return WriteAll(STDOUT_FILENO, data, size);
-}
-
-int WriteStandardError(const char* data, std::size_t size) {
-  return WriteAll(STDERR_FILENO, data, size);
+std::size_t platform::WriteSome(Stream stream, const char* data,
+                                std::size_t size, int& error) {
+  const int fd = static_cast<int>(stream);
+  const ssize_t put = write(fd, data, size);
+  if (put >= 0) return static_cast<std::size_t>(put);
+  // A descriptor left non-blocking: wait for room rather than fail.
+  if ((errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd, POLLOUT)) {
+    return 0;
+  }
+  if (errno != EINTR) error = errno;
+  return 0;
 }
 
 }  // namespace wb
