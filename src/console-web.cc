@@ -127,7 +127,7 @@ int WriteOut(const char* data, std::size_t size) {
 
 }  // namespace
 
-// For web/program.js: where the shared fields are.
+// For web/program-worker.js: where the shared fields are.
 extern "C" EMSCRIPTEN_KEEPALIVE void* wb_web_host() { return &host; }
 
 bool platform::StartKeyWait() { return host.input_is_terminal != 0; }
