@@ -77,8 +77,10 @@ void Install(int sig, void (*handler)(int), struct sigaction* previous) {
 
 void OnContinue(int) {
   const int saved_errno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
+  // Ready for the next Ctrl-Z before key mode shows that the pause waits
+  // again.
   Install(SIGTSTP, OnStop, nullptr);
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
   if (stopped && prompt_on_terminal) {
     WriteInHandler(STDOUT_FILENO, kPausePrompt);
   }
