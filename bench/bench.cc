@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bubble.h"
-#include "console.h"
 #include "cpu.h"
 #include "diagnostics.h"
 #include "search.h"
 #include "steps.h"
 #include "table.h"
+#include "threads.h"
 
 namespace wb {
 namespace {

@@ -1,19 +1,17 @@
 #include <poll.h>
 #include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
 
 #include "console.h"
-#include "streams.h"
+#include "console_platform.h"
 
 namespace wb {
 namespace {
@@ -35,12 +33,6 @@ bool ending_installed = false;
 struct sigaction previous_stop;
 struct sigaction previous_continue;
 
-// Erases the cursor's row, then from its second column to the end of the
-// screen: the rows below are the line's own when the terminal rewrapped it.
-// (From the first column of the top row, tmux would take it for clearing the
-// screen and keep a copy in its history.) Ends at the row's start.
-constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
-
 // For the signal handlers: write() alone, and no waiting on a terminal that
 // would block, since the handler ends or stops the program.
 void WriteInHandler(int fd, std::string_view bytes) {
@@ -53,7 +45,7 @@ void WriteInHandler(int fd, std::string_view bytes) {
 }
 
 void OnEndingSignal(int sig) {
-  if (status_line) WriteInHandler(STDERR_FILENO, kEraseLine);
+  if (status_line) WriteInHandler(STDERR_FILENO, platform::kEraseLine);
   if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
@@ -85,8 +77,10 @@ void Install(int sig, void (*handler)(int), struct sigaction* previous) {
 
 void OnContinue(int) {
   const int saved_errno = errno;
-  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
+  // Ready for the next Ctrl-Z before key mode shows that the pause waits
+  // again.
   Install(SIGTSTP, OnStop, nullptr);
+  tcsetattr(STDIN_FILENO, TCSANOW, &key_mode);
   if (stopped && prompt_on_terminal) {
     WriteInHandler(STDOUT_FILENO, kPausePrompt);
   }
@@ -119,23 +113,6 @@ bool AwaitReady(int fd, short events, int timeout_ms = -1) {
     if (ready >= 0) return ready > 0;
     if (errno != EINTR) return false;
   }
-}
-
-// Writes all of data to `fd`, waiting where it was left non-blocking: 0, or
-// the errno value of the failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = write(fd, data, size);
-    if (put >= 0) {
-      data += put;
-      size -= static_cast<std::size_t>(put);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!AwaitReady(fd, POLLOUT)) return errno;
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
 }
 
 // Whether `key` holds all the bytes of one key press: a function key sends
@@ -181,9 +158,9 @@ void ReadKey() {
 
 }  // namespace
 
-bool Pause() {
+bool platform::StartKeyWait() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved_mode) != 0) {
-    return true;
+    return false;
   }
   key_mode = saved_mode;
   key_mode.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
@@ -201,10 +178,12 @@ bool Pause() {
   // Flushing drops keys pressed before the prompt: the pause waits for a
   // key pressed after it.
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &key_mode);
-  std::cout << kPausePrompt;
-  const bool shown = FlushOutput();
-  if (shown) ReadKey();
+  return true;
+}
 
+void platform::WaitForKey() { ReadKey(); }
+
+void platform::EndKeyWait() {
   // With the signals held back, a Ctrl-Z cannot fall between putting the
   // terminal back and putting the handlers back, where its continue would
   // restore key mode for good.
@@ -220,10 +199,6 @@ bool Pause() {
   sigaction(SIGTSTP, &previous_stop, nullptr);
   sigaction(SIGCONT, &previous_continue, nullptr);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
-
-  if (!shown) return false;
-  std::cout << '\n';
-  return FlushOutput();
 }
 
 bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
@@ -240,35 +215,15 @@ void DrawStatusLine(std::string_view text) {
     status_line = 1;
     InstallEnding();
   }
-  std::string line(kEraseLine);
-  if (!text.empty()) line.append(text).push_back('\r');
-  WriteAll(STDERR_FILENO, line.data(), line.size());
+  const std::string line = platform::StatusLineBytes(text);
+  WriteStandardError(line.data(), line.size());
   if (text.empty()) {
     status_line = 0;
     if (!pausing) RestoreEnding();
   }
 }
 
-std::size_t AvailableCpus() {
-#if defined(__linux__)
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<std::size_t>(count);
-  }
-#endif
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<std::size_t>(online) : 1;
-}
-
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
-                    std::uint64_t old) {
-  value.wait(old, std::memory_order_acquire);
-}
-
-void WakeAll(std::atomic<std::uint64_t>& value) { value.notify_all(); }
-
-std::size_t ReadStandardInput(char* data, std::size_t size) {
+std::size_t platform::ReadSome(char* data, std::size_t size) {
   // Whether the user's last line on the terminal has no line end yet.
   static bool line_open = false;
   for (;;) {
@@ -281,7 +236,7 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
       // Ctrl-D in the middle of a line leaves the cursor after the typed
       // text: what comes next starts on a line of its own.
       if (line_open && isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
-        WriteAll(STDERR_FILENO, "\n", 1);
+        WriteStandardError("\n", 1);
       }
       line_open = false;
       return 0;
@@ -295,12 +250,17 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
   }
 }
 
-int WriteStandardOutput(const char* data, std::size_t size) {
-  return WriteAll(STDOUT_FILENO, data, size);
-}
-
-int WriteStandardError(const char* data, std::size_t size) {
-  return WriteAll(STDERR_FILENO, data, size);
+std::size_t platform::WriteSome(Stream stream, const char* data,
+                                std::size_t size, int& error) {
+  const int fd = static_cast<int>(stream);
+  const ssize_t put = write(fd, data, size);
+  if (put >= 0) return static_cast<std::size_t>(put);
+  // A descriptor left non-blocking: wait for room rather than fail.
+  if ((errno == EAGAIN || errno == EWOULDBLOCK) && AwaitReady(fd, POLLOUT)) {
+    return 0;
+  }
+  if (errno != EINTR) error = errno;
+  return 0;
 }
 
 }  // namespace wb

@@ -12,15 +12,16 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "console.h"
-#include "streams.h"
+#include "console_platform.h"
 
 namespace wb {
 namespace {
@@ -152,10 +153,9 @@ int WriteOut(const char* data, std::size_t size) {
 // For web/site/program-worker.js: where the shared fields are.
 extern "C" EMSCRIPTEN_KEEPALIVE void* wb_web_host() { return &host; }
 
-bool Pause() {
-  if (host.input_is_terminal == 0) return true;
-  std::cout << kPausePrompt;
-  if (!FlushOutput()) return false;
+bool platform::StartKeyWait() { return host.input_is_terminal != 0; }
+
+void platform::WaitForKey() {
 #if defined(__EMSCRIPTEN_PTHREADS__)
   // Keys typed before the prompt do not count, as a terminal flushes them.
   host.taken.store(host.written.load(std::memory_order_acquire),
@@ -171,9 +171,9 @@ bool Pause() {
 #else
   AwaitPageKey();
 #endif
-  std::cout << '\n';
-  return FlushOutput();
 }
+
+void platform::EndKeyWait() {}
 
 bool StderrIsTerminal() { return host.errors_on_terminal != 0; }
 
@@ -190,40 +190,8 @@ void DrawStatusLine(std::string_view text) {
   WriteStandardError(line.data(), line.size());
 }
 
-std::size_t AvailableCpus() {
-#if defined(__EMSCRIPTEN_PTHREADS__)
-  // Each thread's stack comes from the fixed memory: a few cores' worth.
-  const int cores = emscripten_num_logical_cores();
-  return static_cast<std::size_t>(std::clamp(cores, 1, 16));
-#else
-  return 1;
-#endif
-}
-
-// Futexes are 32 bits wide: the wait watches the low half, and a bounded
-// wait covers a change that leaves the low half as it was.
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
-                    std::uint64_t old) {
-#if defined(__EMSCRIPTEN_PTHREADS__)
-  if (value.load(std::memory_order_acquire) != old) return;
-  emscripten_futex_wait(const_cast<std::atomic<std::uint64_t>*>(&value),
-                        static_cast<std::uint32_t>(old), 10.0);
-#else
-  (void)value;
-  (void)old;
-#endif
-}
-
-void WakeAll(std::atomic<std::uint64_t>& value) {
-#if defined(__EMSCRIPTEN_PTHREADS__)
-  emscripten_futex_wake(&value, 0x7fffffff);
-#else
-  (void)value;
-#endif
-}
-
-std::size_t ReadStandardInput(char* data, std::size_t size) {
-  const int most = static_cast<int>(std::min<std::size_t>(size, 1 << 30));
+std::size_t platform::ReadSome(char* data, std::size_t size) {
+  const int most = static_cast<int>(size);
   if (InNode()) {
     const int got = ReadNode(data, most);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
@@ -251,29 +219,19 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
 #endif
 }
 
-// Through the C library's standard error, which cmake/web-pre.js hands to
-// the page byte by byte, or Node's.
-int WriteStandardError(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t done = write(STDERR_FILENO, data, size);
-    if (done < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return errno;
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return 0;
-}
-
-int WriteStandardOutput(const char* data, std::size_t size) {
-  // In pieces the page can copy at once.
-  while (size > 0) {
+std::size_t platform::WriteSome(Stream stream, const char* data,
+                                std::size_t size, int& error) {
+  if (stream == Stream::kOutput) {
+    // In pieces the page can copy at once.
     const std::size_t now = std::min<std::size_t>(size, 1 << 20);
-    if (const int error = WriteOut(data, now)) return error;
-    data += now;
-    size -= now;
+    error = WriteOut(data, now);
+    return error == 0 ? now : 0;
   }
+  // Through the C library's standard error, which cmake/web-pre.js hands
+  // to the page byte by byte, or Node's.
+  const ssize_t done = write(STDERR_FILENO, data, size);
+  if (done >= 0) return static_cast<std::size_t>(done);
+  if (errno != EINTR && errno != EAGAIN) error = errno;
   return 0;
 }
 

@@ -8,18 +8,20 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "console.h"
-#include "streams.h"
+#include "console_platform.h"
 
 namespace wb {
 namespace {
 
 std::atomic<bool> status_line{false};
 bool handler_installed = false;
+// Standard input's console and its mode while the pause waits.
+HANDLE console_in = nullptr;
+DWORD mode_before = 0;
 
 // Erases from the start of the cursor's row to the end of the screen
 // buffer, which holds the status line however the console rewrapped it,
@@ -104,52 +106,36 @@ int WriteError() {
   }
 }
 
-// Writes all of data to descriptor `fd`: 0, or the errno value of the
-// failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const unsigned chunk =
-        size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
-    _doserrno = 0;
-    errno = 0;
-    const int put = _write(fd, data, chunk);
-    if (put < 0) return WriteError();
-    if (put == 0) return ENOSPC;
-    data += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return 0;
-}
-
 }  // namespace
 
-bool Pause() {
+bool platform::StartKeyWait() {
   // A console's input only: _isatty is true for any character device, NUL
   // included, where nobody can press a key.
-  const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (!GetConsoleMode(in, &mode)) return true;
+  console_in = GetStdHandle(STD_INPUT_HANDLE);
+  if (!GetConsoleMode(console_in, &mode_before)) return false;
   // All set before the prompt shows, for a key pressed as soon as it does:
   // keys pressed before do not count, and Ctrl-C and Ctrl-Break end the
   // program as anywhere else (not the pause, with success), ending the line
   // first.
-  FlushConsoleInputBuffer(in);
-  SetConsoleMode(in, mode | ENABLE_PROCESSED_INPUT);
+  FlushConsoleInputBuffer(console_in);
+  SetConsoleMode(console_in, mode_before | ENABLE_PROCESSED_INPUT);
   SetConsoleCtrlHandler(OnPauseEvent, TRUE);
-  std::cout << kPausePrompt;
-  const bool shown = FlushOutput();
+  return true;
+}
+
+void platform::WaitForKey() {
   // Whole keys from the console's key events: one event, whatever the key,
   // Escape and function keys included, so that nothing of it is left over.
   INPUT_RECORD record;
   DWORD got = 0;
-  while (shown && ReadConsoleInputW(in, &record, 1, &got)) {
+  while (ReadConsoleInputW(console_in, &record, 1, &got)) {
     if (got == 1 && IsKeyPress(record)) break;
   }
+}
+
+void platform::EndKeyWait() {
   SetConsoleCtrlHandler(OnPauseEvent, FALSE);
-  SetConsoleMode(in, mode);
-  if (!shown) return false;
-  std::cout << '\n';
-  return FlushOutput();
+  SetConsoleMode(console_in, mode_before);
 }
 
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
@@ -182,32 +168,11 @@ void DrawStatusLine(std::string_view text) {
   }
   // Not a console: a terminal behind a pipe (mintty, a pseudo-console) takes
   // what a POSIX one does.
-  std::string line = "\r\033[K\033[C\033[J\r";
-  if (!text.empty()) line.append(text).push_back('\r');
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  const std::string line = platform::StatusLineBytes(text);
+  WriteStandardError(line.data(), line.size());
 }
 
-std::size_t AvailableCpus() {
-  DWORD_PTR process = 0, system = 0;
-  if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system)) {
-    return 1;
-  }
-  std::size_t count = 0;
-  for (; process != 0; process &= process - 1) ++count;
-  return count > 0 ? count : 1;
-}
-
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value,
-                    std::uint64_t old) {
-  static_assert(sizeof value == sizeof old);
-  WaitOnAddress(const_cast<std::atomic<std::uint64_t>*>(&value), &old,
-                sizeof old, INFINITE);
-}
-
-void WakeAll(std::atomic<std::uint64_t>& value) { WakeByAddressAll(&value); }
-
-std::size_t ReadStandardInput(char* data, std::size_t size) {
+std::size_t platform::ReadSome(char* data, std::size_t size) {
   // Read in binary mode, so that UTF-16 reaches the decoding whole: in text
   // mode the run-time would end it at any 0x1A byte, half of many a
   // character, and take a CR LF pair out of the middle of two. Ctrl-Z, which
@@ -216,9 +181,7 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
   static enum { kFirst, kText, kUtf16, kEnded } state = kFirst;
   if (state == kEnded) return 0;
   if (state == kFirst) _setmode(0, _O_BINARY);
-  const unsigned chunk =
-      size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
-  const int got = _read(0, data, chunk);
+  const int got = _read(0, data, static_cast<unsigned>(size));
   if (got <= 0) {
     state = kEnded;
     return 0;
@@ -237,12 +200,15 @@ std::size_t ReadStandardInput(char* data, std::size_t size) {
   return count;
 }
 
-int WriteStandardOutput(const char* data, std::size_t size) {
-  return WriteAll(1, data, size);
-}
-
-int WriteStandardError(const char* data, std::size_t size) {
-  return WriteAll(2, data, size);
+std::size_t platform::WriteSome(Stream stream, const char* data,
+                                std::size_t size, int& error) {
+  _doserrno = 0;
+  errno = 0;
+  const int put = _write(static_cast<int>(stream), data,
+                         static_cast<unsigned>(size));
+  if (put < 0) error = WriteError();
+  if (put == 0) error = ENOSPC;
+  return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
 }  // namespace wb

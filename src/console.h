@@ -3,9 +3,7 @@
 #ifndef WB_CONSOLE_H_
 #define WB_CONSOLE_H_
 
-#include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 namespace wb {
@@ -36,17 +34,6 @@ std::size_t StderrColumns();
 // While a line stands, a signal that ends the program (Ctrl-C, a hang-up, a
 // termination) erases it first.
 void DrawStatusLine(std::string_view text);
-
-// The CPUs this process may run on (its affinity, not merely the
-// machine's count); at least 1.
-std::size_t AvailableCpus();
-
-// Blocks until `value` may no longer hold `old` (it may also wake for
-// nothing); WakeAll wakes every thread blocked on `value`. C++20's
-// atomic wait on Windows is the platform's own: MinGW-w64's run-time can
-// lose a wake-up there.
-void WaitWhileEqual(const std::atomic<std::uint64_t>& value, std::uint64_t old);
-void WakeAll(std::atomic<std::uint64_t>& value);
 
 // Reads what standard input has, up to `size` bytes, waiting only when it
 // has nothing. Returns the count, or 0 at the end of the input; a read error

@@ -2,17 +2,11 @@
 // run it: the prompts, the sort's progress line and the closing pause.
 #include "console.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,257 +21,20 @@
 #include <vector>
 
 #include "bubble.h"
+#include "test_terminal.h"
+#include "threads.h"
 
 namespace wb {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool SameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// How the program is started on the terminal.
-struct Launch {
-  std::vector<std::string> command = {WB_PROGRAM};
-  // Standard input from this file instead of the terminal.
-  const char* input = nullptr;
-  // kFile: a file that may grow to out_limit bytes and no further.
-  enum class Out { kTerminal, kNull, kPipe, kFile } out = Out::kTerminal;
-  std::size_t out_limit = 0;
-  // Standard error to a file instead of the terminal.
-  bool err_to_file = false;
-  // The terminal left non-blocking, as a program before may leave it.
-  bool nonblocking = false;
-  unsigned short columns = 80;
-  std::vector<int> ignored;  // signals ignored when it starts
-};
-
-// The program with a pseudo-terminal as its controlling terminal and, unless
-// the launch says otherwise, all three standard streams. The test keeps the
-// terminal's own end open too, to read its settings after the program is
-// gone.
-class TerminalRun {
- public:
-  explicit TerminalRun(Launch launch = {}) {
-    winsize size{};
-    size.ws_row = 24;
-    size.ws_col = launch.columns;
-    if (openpty(&master_, &terminal_, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty failed";
-      return;
-    }
-    int pipe_ends[2] = {-1, -1};
-    if (launch.out == Launch::Out::kPipe && pipe(pipe_ends) != 0) {
-      ADD_FAILURE() << "pipe failed";
-      return;
-    }
-    tcgetattr(terminal_, &before_);
-    int out_file = -1;
-    if (launch.out == Launch::Out::kFile) out_file = MakeTemp(out_path_);
-    if (launch.err_to_file) err_file_ = MakeTemp(err_path_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);
-      login_tty(dup(terminal_));
-      if (launch.input != nullptr) {
-        dup2(open(launch.input, O_RDONLY), STDIN_FILENO);
-      }
-      if (launch.out == Launch::Out::kNull) {
-        dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-      } else if (launch.out == Launch::Out::kPipe) {
-        dup2(pipe_ends[1], STDOUT_FILENO);
-        close(pipe_ends[0]);
-        close(pipe_ends[1]);
-      } else if (launch.out == Launch::Out::kFile) {
-        dup2(out_file, STDOUT_FILENO);
-        // Past the limit a write fails with EFBIG instead of a signal.
-        signal(SIGXFSZ, SIG_IGN);
-        const auto limit = static_cast<rlim_t>(launch.out_limit);
-        const rlimit file_size{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-      }
-      if (launch.err_to_file) dup2(err_file_, STDERR_FILENO);
-      // On the terminal's one open file, which all its descriptors share.
-      if (launch.nonblocking) {
-        fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
-      }
-      // Ignored signals stay ignored across exec, as with a shell's
-      // `trap ''`; and only those: the test itself may have been started
-      // with some ignored, as a shell's background job is.
-      for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE}) {
-        signal(sig, SIG_DFL);
-      }
-      for (int sig : launch.ignored) signal(sig, SIG_IGN);
-      std::vector<char*> argv;
-      for (std::string& word : launch.command) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (pipe_ends[1] >= 0) close(pipe_ends[1]);
-    if (out_file >= 0) close(out_file);
-    output_ = pipe_ends[0];
-  }
-  ~TerminalRun() {
-    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-    close(terminal_);
-    if (output_ >= 0) close(output_);
-    if (!out_path_.empty()) std::remove(out_path_.c_str());
-    if (err_file_ >= 0) {
-      close(err_file_);
-      std::remove(err_path_.c_str());
-    }
-  }
-
-  // A new file, named in `path`.
-  static int MakeTemp(std::string& path) {
-    char name[] = "/tmp/wb_terminal_XXXXXX";
-    const int fd = mkstemp(name);
-    path = name;
-    return fd;
-  }
-
-  // For Launch::err_to_file: what the program wrote there.
-  std::string Errors() const {
-    std::ifstream in(err_path_, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in),
-            std::istreambuf_iterator<char>()};
-  }
-
-  // For Launch::Out::kPipe: reads standard output until `text` shows; false
-  // if it ends first.
-  bool OutputShows(const std::string& text) {
-    char buf[4096];
-    while (output_text_.find(text) == std::string::npos) {
-      const ssize_t got = read(output_, buf, sizeof buf);
-      if (got <= 0) return false;
-      output_text_.append(buf, static_cast<std::size_t>(got));
-    }
-    return true;
-  }
-  // For Launch::Out::kPipe: what came after `text`, which has shown, and
-  // what more comes within `limit`.
-  std::string OutputAfter(const std::string& text,
-                          std::chrono::milliseconds limit) {
-    pollfd p{output_, POLLIN, 0};
-    char buf[4096];
-    if (poll(&p, 1, static_cast<int>(limit.count())) > 0) {
-      const ssize_t got = read(output_, buf, sizeof buf);
-      if (got > 0) output_text_.append(buf, static_cast<std::size_t>(got));
-    }
-    return output_text_.substr(output_text_.find(text) + text.size());
-  }
-  // Closes the reading end of standard output: the reader goes away.
-  void CloseOutput() {
-    close(output_);
-    output_ = -1;
-  }
-
-  // What was typed and is still unread on the terminal, once the program
-  // is gone.
-  std::string Unread() {
-    termios raw = Mode();
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(terminal_, TCSANOW, &raw);
-    char buf[256];
-    const ssize_t got = read(terminal_, buf, sizeof buf);
-    tcsetattr(terminal_, TCSANOW, &before_);
-    return got > 0 ? std::string(buf, static_cast<std::size_t>(got)) : "";
-  }
-
-  void Type(const std::string& keys) {
-    if (keys.empty()) return;
-    ASSERT_EQ(write(master_, keys.data(), keys.size()),
-              static_cast<ssize_t>(keys.size()));
-  }
-
-  // Reads the screen until `text` shows or `limit` passes; false if not.
-  bool WaitFor(const std::string& text, std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (screen_.find(text) == std::string::npos) {
-      if (!ReadSome(end)) return false;
-    }
-    return true;
-  }
-
-  const std::string& Screen() const { return screen_; }
-
-  // Whatever shows within `limit`.
-  std::string Drain(std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    const std::size_t start = screen_.size();
-    while (ReadSome(end)) {
-    }
-    return screen_.substr(start);
-  }
-
-  // Exit status or 128 + signal; -1 while the program still runs after
-  // `limit`.
-  int Status(std::chrono::milliseconds limit = 30s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > end) return -1;
-      usleep(10'000);
-    }
-  }
-
-  termios Mode() const {
-    termios now{};
-    tcgetattr(terminal_, &now);
-    return now;
-  }
-  const termios& ModeBefore() const { return before_; }
-
-  // Whether the terminal's settings come to `mode` within a few seconds.
-  bool ModeBecomes(const termios& mode) {
-    for (int i = 0; i < 500; ++i) {
-      if (SameMode(Mode(), mode)) return true;
-      usleep(10'000);
-    }
-    return false;
-  }
-
-  void Signal(int sig) { kill(pid_, sig); }
-
- private:
-  bool ReadSome(std::chrono::steady_clock::time_point end) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-    char buf[4096];
-    const ssize_t got = read(master_, buf, sizeof buf);
-    if (got <= 0) return false;
-    screen_.append(buf, static_cast<std::size_t>(got));
-    return true;
-  }
-
-  int master_ = -1;
-  int terminal_ = -1;
-  int output_ = -1;
-  int err_file_ = -1;
-  std::string out_path_;
-  std::string err_path_;
-  std::string output_text_;
-  pid_t pid_ = -1;
-  termios before_{};
-  std::string screen_;
-};
+using testing::HasRowStarting;
+using testing::Launch;
+using testing::ReachThePauseUnderWine;
+using testing::SameMode;
+using testing::TerminalRun;
+using testing::Tmux;
+using testing::UnderWine;
 
 TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
   // A terminal left non-blocking is a terminal all the same.
@@ -591,7 +348,9 @@ TEST(Pause, ASignalEndsTheWaitAndRestoresTheTerminal) {
 }
 
 TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
-  TerminalRun run;
+  Launch launch;
+  launch.job_control = true;
+  TerminalRun run(launch);
   run.Type("1 0 1\n");
   ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
   const termios waiting = run.Mode();
@@ -600,8 +359,9 @@ TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     run.Type("\x1a");
-    EXPECT_TRUE(run.ModeBecomes(run.ModeBefore())) << "stopped in key mode";
-    EXPECT_EQ(run.Status(0ms), -1);
+    ASSERT_TRUE(run.Stopped()) << "never stopped";
+    EXPECT_TRUE(SameMode(run.Mode(), run.ModeBefore()))
+        << "stopped in key mode";
 
     run.Signal(SIGCONT);
     EXPECT_TRUE(run.ModeBecomes(waiting)) << "continued without key mode";
@@ -761,11 +521,13 @@ TEST(Pause, KeepsIgnoredSignalsIgnored) {
 // After Ctrl-Z and `fg` the shell has written over the screen: the pause
 // shows its prompt again before it waits on.
 TEST(Pause, ShowsThePromptAgainAfterAStopAndContinue) {
-  TerminalRun run;
+  Launch launch;
+  launch.job_control = true;
+  TerminalRun run(launch);
   run.Type("1 0 1\n");
   ASSERT_TRUE(run.WaitFor(std::string(kPausePrompt)));
   run.Type("\x1a");
-  ASSERT_TRUE(run.ModeBecomes(run.ModeBefore())) << "never stopped";
+  ASSERT_TRUE(run.Stopped()) << "never stopped";
   run.Signal(SIGCONT);
   const std::string prompt(kPausePrompt);
   EXPECT_TRUE(run.WaitFor(prompt + prompt, 10s)) << run.Screen();
@@ -798,73 +560,6 @@ TEST(Input, AMessageAfterAnUnfinishedLineStartsOnItsOwn) {
     run.Type("k");
     EXPECT_EQ(run.Status(), 1);
   }
-}
-
-// tmux as the terminal, for what a user sees on a screen that rewraps its
-// lines when the window changes width, as most terminals now do. The tmux
-// server is the test's own and goes with this.
-class Tmux {
- public:
-  Tmux() : socket_("wb_test_" + std::to_string(getpid())) {}
-  ~Tmux() { Run({"kill-server"}); }
-
-  static bool Installed() { return access("/usr/bin/tmux", X_OK) == 0; }
-
-  // Runs a tmux command and returns its standard output.
-  std::string Run(std::vector<std::string> args) {
-    args.insert(args.begin(),
-                {"/usr/bin/tmux", "-L", socket_, "-f", "/dev/null"});
-    int out[2];
-    if (pipe(out) != 0) return "";
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDERR_FILENO);
-      std::vector<char*> argv;
-      for (std::string& word : args) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t got; (got = read(out[0], buf, sizeof buf)) > 0;) {
-      text.append(buf, static_cast<std::size_t>(got));
-    }
-    close(out[0]);
-    waitpid(pid, nullptr, 0);
-    return text;
-  }
-
-  // The rows of the screen and of its history, without the empty ones at
-  // the bottom.
-  std::vector<std::string> Rows() {
-    std::vector<std::string> rows;
-    const std::string text = Run({"capture-pane", "-p", "-S", "-", "-t", "wb"});
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find('\n', start);
-      rows.push_back(text.substr(start, end - start));
-      if (end == std::string::npos) break;
-      start = end + 1;
-    }
-    while (!rows.empty() && rows.back().empty()) rows.pop_back();
-    return rows;
-  }
-
- private:
-  std::string socket_;
-};
-
-bool HasRowStarting(const std::vector<std::string>& rows,
-                    std::string_view start) {
-  return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
-    return row.rfind(start, 0) == 0;
-  });
 }
 
 TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
@@ -907,34 +602,8 @@ TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
 // The Windows build's pause under Wine, on a real terminal, which Wine
 // turns into a console. windows/test.sh runs this with the program and
 // Wine's loader named; elsewhere it is skipped.
-// Starts the Windows program under Wine on `run`'s terminal, types a whole
-// dialogue and waits for the pause's prompt.
-void ReachThePauseUnderWine(TerminalRun& run) {
-  // Wine's console reads keys in raw mode, where Enter is a CR: type once
-  // it has asked and switched the terminal over.
-  ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania", 120s));
-  bool raw = false;
-  for (int i = 0; i < 6000 && !raw; ++i) {
-    raw = (run.Mode().c_lflag & ICANON) == 0;
-    if (!raw) usleep(10'000);
-  }
-  ASSERT_TRUE(raw) << "Wine never read from its console";
-  run.Type("5 3 8 0 8\r");
-  // Wine draws a trailing blank as an erase to the end of the line.
-  ASSERT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3", 120s));
-  ASSERT_TRUE(
-      run.WaitFor("Aby kontynuowac, nacisnij dowolny klawisz . . .", 120s));
-}
-
-Launch UnderWine() {
-  Launch launch;
-  launch.command = {std::getenv("WB_WINE64"), std::getenv("WB_WINE_PROGRAM")};
-  return launch;
-}
-
 #define WB_SKIP_WITHOUT_WINE()                                               \
-  if (std::getenv("WB_WINE_PROGRAM") == nullptr ||                           \
-      std::getenv("WB_WINE64") == nullptr) {                                 \
+  if (!testing::WineNamed()) {                                               \
     GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)"; \
   }
 

@@ -156,44 +156,17 @@ TEST(Program, RunsTheDialogue) {
 }
 
 TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
-  using Plumbing = testing::Plumbing;
-  const struct {
-    const char* name;
-    Plumbing::In in;
-    Plumbing::Out out_to;
-    std::string out;
-    const char* message;
-    bool posix_only;  // Windows has no /dev/full, nor closed streams
-  } cases[] = {
-      // No pause either: nobody can press a key on the null device.
-      {"input from the null device", Plumbing::In::kNull, Plumbing::Out::kFile,
-       Dialogue("", "", ""), "dane skonczyly sie przed zerem", false},
-      {"input closed", Plumbing::In::kClosed, Plumbing::Out::kFile,
-       Dialogue("", "", ""), "dane skonczyly sie przed zerem", true},
-      {"input is a directory", Plumbing::In::kDirectory, Plumbing::Out::kFile,
-       Dialogue("", "", ""), "dane skonczyly sie przed zerem", true},
-      {"output full", Plumbing::In::kFile, Plumbing::Out::kFull, "",
-       "blad zapisu: brak miejsca na urzadzeniu", true},
-      {"output closed", Plumbing::In::kFile, Plumbing::Out::kClosed, "",
-       "blad zapisu: wyjscie jest zamkniete", true},
-      // On POSIX with SIGPIPE ignored, which Windows does not have.
-      {"reader gone", Plumbing::In::kFile, Plumbing::Out::kBrokenPipe, "",
-       "blad zapisu: odbiorca zamknal potok", false},
-  };
-  for (const auto& c : cases) {
-#if defined(_WIN32)
-    if (c.posix_only) continue;
-#endif
-    SCOPED_TRACE(c.name);
-    Plumbing plumbing;
-    plumbing.in = c.in;
-    plumbing.out = c.out_to;
-    const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
-    EXPECT_EQ(run.out, c.out);
+  for (const testing::StreamFault& fault : testing::StreamFaults()) {
+    SCOPED_TRACE(fault.name);
+    const testing::Run run = testing::RunProgram("5 3 8 0 8\n", fault.plumbing);
+    const bool output = fault.plumbing.out == testing::Plumbing::Out::kFile;
+    // No pause either where the input is no terminal: nobody can press a
+    // key.
+    EXPECT_EQ(run.out, output ? Dialogue("", "", "") : "");
     EXPECT_EQ(run.status, 1);
     const std::string message =
-        Native(std::string("wyszukiwanie_binarne: ") + c.message + "\n");
-    if (c.out_to == Plumbing::Out::kFile) {
+        Native(std::string("wyszukiwanie_binarne: ") + fault.message + "\n");
+    if (output) {
       EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
     } else {
       // The first flush failed: the dialogue stops there, with nothing

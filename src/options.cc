@@ -8,6 +8,20 @@
 namespace wb {
 namespace {
 
+// What differs on Windows: /? asks for help too, which widens the options'
+// column by a space, and the manual there is the README beside the program.
+#if defined(_WIN32)
+#define WB_HELP_COLUMN " "
+#define WB_HELP_NAMES "--help, /?"
+#define WB_HELP_MORE "Wiecej: README.txt obok programu.\n"
+#else
+#define WB_HELP_COLUMN ""
+#define WB_HELP_NAMES "--help   "
+#define WB_HELP_MORE "Podrecznik: man wyszukiwanie_binarne\n"
+#endif
+// Where an option's description starts and goes on.
+#define WB_HELP_INDENT "             " WB_HELP_COLUMN
+
 constexpr std::string_view kHelp =
     "Uzycie: wyszukiwanie_binarne [--kroki | --help | --version]\n"
     "\n"
@@ -28,29 +42,17 @@ constexpr std::string_view kHelp =
     "     do wyszukania, albo blad zapisu\n"
     "\n"
     "Opcje (tylko jako jedyny argument):\n"
-#if defined(_WIN32)
-    "  --kroki     pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
-    "              kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
-    "              liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
-    "              a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
-    "              w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
-    "              od \"| \"\n"
-    "  --help, /?  ten opis\n"
-    "  --version   wersja i licencja\n"
-    "\n"
-    "Wiecej: README.txt obok programu.\n";
-#else
-    "  --kroki    pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
-    "             kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
-    "             liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
-    "             a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
-    "             w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
-    "             od \"| \"\n"
-    "  --help     ten opis\n"
-    "  --version  wersja i licencja\n"
-    "\n"
-    "Podrecznik: man wyszukiwanie_binarne\n";
-#endif
+    "  --kroki    " WB_HELP_COLUMN
+    "pokazuje tez, jak program dochodzi do wyniku: tablice po\n"
+    WB_HELP_INDENT "kazdym przebiegu sortowania (do 20 liczb) z liczba zamian,\n"
+    WB_HELP_INDENT "liczbe przebiegow, porownan i zamian oraz czas sortowania,\n"
+    WB_HELP_INDENT "a w wyszukiwaniu kazde wywolanie: granice, srodek, liczbe\n"
+    WB_HELP_INDENT "w srodku i wybrana polowe; wiersze krokow zaczynaja sie\n"
+    WB_HELP_INDENT "od \"| \"\n"
+    "  " WB_HELP_NAMES "  ten opis\n"
+    "  --version  " WB_HELP_COLUMN
+    "wersja i licencja\n"
+    "\n" WB_HELP_MORE;
 
 constexpr std::string_view kVersion =
     "wyszukiwanie_binarne " WB_VERSION

@@ -8,6 +8,7 @@
 #include "bubble.h"
 #include "console.h"
 #include "diagnostics.h"
+#include "progress.h"
 #include "steps.h"
 #include "table.h"
 

@@ -11,6 +11,9 @@ inline constexpr std::int32_t kSlots = 1'000'000;
 // Slot 0 holds the count n, slots 1 to n the values.
 inline constexpr std::int32_t kCapacity = kSlots - 1;
 
+// The Polish names (Tab, wprowadzanie_liczb, sortowanie_babelkowe,
+// wyszukanie, ...) stay: they are the program's own vocabulary, and the
+// teaching view (--kroki) prints them.
 extern std::int32_t Tab[kSlots];
 
 // Reads numbers from standard input up to a 0, which ends the entry and is

@@ -104,6 +104,44 @@ inline std::vector<ThreadShortage> ThreadShortages() {
 }
 #endif
 
+// A standard stream that fails, and what the program says of it.
+struct StreamFault {
+  const char* name;
+  Plumbing plumbing;
+  const char* message;  // after "wyszukiwanie_binarne: "
+};
+
+// The faults the tests can make here: Windows has no /dev/full, nor closed
+// streams, nor directories to read.
+inline std::vector<StreamFault> StreamFaults() {
+  using In = Plumbing::In;
+  using Out = Plumbing::Out;
+  const auto fault = [](const char* name, In in, Out out,
+                        const char* message) {
+    StreamFault f{name, {}, message};
+    f.plumbing.in = in;
+    f.plumbing.out = out;
+    return f;
+  };
+  return {
+      fault("input from the null device", In::kNull, Out::kFile,
+            "dane skonczyly sie przed zerem"),
+#if !defined(_WIN32)
+      fault("input closed", In::kClosed, Out::kFile,
+            "dane skonczyly sie przed zerem"),
+      fault("input is a directory", In::kDirectory, Out::kFile,
+            "dane skonczyly sie przed zerem"),
+      fault("output full", In::kFile, Out::kFull,
+            "blad zapisu: brak miejsca na urzadzeniu"),
+      fault("output closed", In::kFile, Out::kClosed,
+            "blad zapisu: wyjscie jest zamkniete"),
+#endif
+      // On POSIX with SIGPIPE ignored, which Windows does not have.
+      fault("reader gone", In::kFile, Out::kBrokenPipe,
+            "blad zapisu: odbiorca zamknal potok"),
+  };
+}
+
 // The whole of a file, for the runners.
 inline std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);

@@ -6,9 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "console.h"
 #include "cpu.h"
 #include "kernels.h"
+#include "threads.h"
 
 namespace wb {
 namespace kernels {

@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace wb {
@@ -78,6 +84,96 @@ class Guarded {
   std::vector<std::int32_t> slots_;
 };
 
+// Ends the test program, naming the sweep it waited for, when a threaded
+// run of passes shows no progress for a minute: a fault in the threads'
+// numbering, or a missed wake-up, would otherwise hang the test until
+// ctest's limit. The caller shows progress after each of its own sweeps,
+// which on any machine, however loaded, comes many times a minute.
+class Watchdog {
+ public:
+  // `what`: the run, as the failure names it; `threads`: the threads the
+  // sweeps go round, the caller's among them.
+  Watchdog(std::string what, std::size_t width, std::size_t threads)
+      : what_(std::move(what)),
+        width_(width),
+        threads_(threads),
+        thread_([this] { Watch(); }) {}
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+
+  // The progress to hand the run: records it, then calls `also`.
+  PassProgress Progress(PassProgress also = nullptr) {
+    return [this, also](std::size_t done, std::size_t total) {
+      {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        shown_ = done;
+        total_ = total;
+        ++updates_;
+      }
+      changed_.notify_one();
+      if (also) also(done, total);
+    };
+  }
+
+ private:
+  static constexpr std::chrono::seconds kQuiet{60};
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!ended_) {
+      const std::uint64_t seen = updates_;
+      if (!changed_.wait_for(lock, kQuiet,
+                             [&] { return ended_ || updates_ != seen; })) {
+        Fail();
+      }
+    }
+  }
+
+  [[noreturn]] void Fail() const {
+    std::string waited;
+    if (total_ != 0 && shown_ >= total_) {
+      waited =
+          "every sweep came, but the run never returned: a thread never "
+          "ended";
+    } else if (shown_ == 0) {
+      waited = "the caller's own first sweep, 0, never ended";
+    } else {
+      // The caller ran sweep shown/width - 1 and now waits, in its next one,
+      // for the sweeps of the other threads in between.
+      const std::size_t next = shown_ / width_ - 1 + threads_;
+      waited = "the caller's sweep " + std::to_string(next) +
+               " waits for sweep " + std::to_string(next - 1) +
+               " (from sweep " + std::to_string(shown_ / width_) +
+               " on, of the other threads), which never came";
+    }
+    std::fprintf(stderr,
+                 "%s: no progress for %lld s (%zu of %zu passes shown): %s\n",
+                 what_.c_str(), static_cast<long long>(kQuiet.count()), shown_,
+                 total_, waited.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+
+  const std::string what_;
+  const std::size_t width_;
+  const std::size_t threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  std::uint64_t updates_ = 0;
+  std::size_t shown_ = 0;
+  std::size_t total_ = 0;
+  std::thread thread_;  // last: it reads the fields above
+};
+
 class KernelTest : public testing::TestWithParam<BubbleKernel> {
  protected:
   // Sizes 0, 1, 2, around the kernel's width, several widths and a
@@ -136,8 +232,14 @@ TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
           Threading threading;
           threading.threads = threads;
           threading.chunk = chunk;
+          const std::size_t sweeps = (passes + w - 1) / w;
+          Watchdog watchdog(
+              ::testing::PrintToString(kernel) + ": n " + std::to_string(n) +
+                  ", passes " + std::to_string(passes) + ", threads " +
+                  std::to_string(threads) + ", chunk " + std::to_string(chunk),
+              w, std::min(threads, sweeps));
           ASSERT_TRUE(RunBubblePasses(kernel.name, got.data(), n, passes,
-                                      nullptr, threading));
+                                      watchdog.Progress(), threading));
           ASSERT_EQ(got.values(), expected.values());
           ASSERT_TRUE(got.guards_intact());
         }
@@ -169,9 +271,13 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
     };
     std::vector<std::int32_t> got = values;
     std::size_t last = 0;
+    Watchdog watchdog(std::string(kernel.name) + ": threads allowed " +
+                          std::to_string(allowed) + " beside the caller",
+                      kernel.width, 1 + allowed);
     ASSERT_TRUE(RunBubblePasses(
         kernel.name, got.data(), n, n,
-        [&](std::size_t done, std::size_t) { last = done; }, threading));
+        watchdog.Progress([&](std::size_t done, std::size_t) { last = done; }),
+        threading));
     EXPECT_EQ(got, sorted);
     EXPECT_EQ(last, n) << "progress reached the end";
   }
@@ -181,8 +287,7 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
 // next would be given: the sweeps still go round the threads that run, each
 // exactly once and after the one before it, so the passes equal the plain
 // ones. Fewer passes than values, so that a sweep run twice shows; a sweep
-// left out keeps the one after it waiting, which the test's time limit
-// catches.
+// left out keeps the one after it waiting, which the watchdog names.
 TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   const BubbleKernel kernel = GetParam();
   const std::size_t threads = std::thread::hardware_concurrency() + 3;
@@ -209,9 +314,14 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
     };
     Guarded got(values);
     std::size_t last = 0;
+    Watchdog watchdog(std::string(kernel.name) + ": " +
+                          std::to_string(threads) + " threads, start " +
+                          std::to_string(refused) + " refused",
+                      kernel.width, threads - 1);
     ASSERT_TRUE(RunBubblePasses(
         kernel.name, got.data(), n, passes,
-        [&](std::size_t done, std::size_t) { last = done; }, threading));
+        watchdog.Progress([&](std::size_t done, std::size_t) { last = done; }),
+        threading));
     EXPECT_EQ(got.values(), expected.values());
     EXPECT_TRUE(got.guards_intact());
     EXPECT_EQ(last, passes);
@@ -276,93 +386,6 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
                          }),
             raced.end());
   EXPECT_EQ(raced.front().name, kernels.front().name);
-}
-
-// The kernels chosen for processors other than this one, from what they
-// and their operating systems answer: one that runs an instruction the
-// processor lacks, or whose registers the system does not save, would stop
-// there. The values follow what these processors answer.
-TEST(BubbleKernels, ChoosesByWhatTheProcessorAndSystemReport) {
-#if !defined(__x86_64__) && !defined(__i386__)
-  GTEST_SKIP() << "the choice by cpuid is x86's";
-#else
-  struct Processor {
-    const char* name;
-    cpu::Report report;
-    std::vector<std::string_view> raced;     // by a 64-bit build
-    std::vector<std::string_view> raced_32;  // by a 32-bit one: no AVX-512
-  };
-  const std::vector<std::string_view> avx512 = {"avx512", "avx512-ternlog"};
-  const std::vector<std::string_view> avx2 = {"avx2", "avx2-xor", "avx2-line",
-                                              "avx2-line-xor"};
-  const std::vector<std::string_view> sse41 = {"sse41", "sse41-line"};
-  const std::vector<std::string_view> portable = {"portable"};
-  const Processor processors[] = {
-      // Its highest leaf is 5, and it answers leaf 7 with leaf 5's values.
-      {"Intel Pentium 4 (Prescott)",
-       {5, 0x0000441d, 0x00000040, 0},
-       portable,
-       portable},
-      {"Intel Core 2 Duo E8400 (Penryn): SSE4.1, no AVX",
-       {13, 0x0008e3fd, 0, 0},
-       sse41,
-       sse41},
-      {"Intel Core i7-2600 (Sandy Bridge): AVX, no AVX2",
-       {13, 0x1fbae3ff, 0, 0x7},
-       sse41,
-       sse41},
-      {"Intel Core i7-4770 under a system without XSAVE",
-       {13, 0x77fafbbf, 0x000027ab, 0},
-       sse41,
-       sse41},
-      {"Intel Core i7-4770 under a system saving no AVX state",
-       {13, 0x7ffafbbf, 0x000027ab, 0x3},
-       sse41,
-       sse41},
-      {"AMD Ryzen 9 5950X (Zen 3)",
-       {16, 0x7ed8320b, 0x219c97a9, 0x207},
-       avx2,
-       avx2},
-      {"Intel Core i7-12700K (Alder Lake)",
-       {32, 0x7ffafbff, 0x239ca7eb, 0x207},
-       avx2,
-       avx2},
-      {"Intel Xeon (Sapphire Rapids) under a system saving no AVX-512 state",
-       {32, 0x7ffefbff, 0xf3bfbffb, 0x7},
-       avx2,
-       avx2},
-      {"Intel Xeon (Sapphire Rapids)",
-       {32, 0x7ffefbff, 0xf3bfbffb, 0x602e7},
-       avx512,
-       avx2},
-      {"AMD EPYC (Zen 4)", {16, 0x7ef8320b, 0xf1bf97a9, 0x2e7}, avx512, avx2},
-  };
-  const std::vector<BubbleKernel> built = BuiltBubbleKernels();
-  for (const Processor& processor : processors) {
-    SCOPED_TRACE(processor.name);
-    const cpu::Features features = cpu::FeaturesOf(processor.report);
-    std::vector<std::string_view> raced;
-    for (const BubbleKernel& kernel : RacedBubbleKernels(features)) {
-      raced.push_back(kernel.name);
-    }
-#if defined(__x86_64__)
-    EXPECT_EQ(raced, processor.raced);
-#else
-    EXPECT_EQ(raced, processor.raced_32);
-#endif
-    // It may run the raced kernels and every narrower one built, no other.
-    std::vector<std::string_view> usable, narrower;
-    for (const BubbleKernel& kernel : BubbleKernelsFor(features)) {
-      usable.push_back(kernel.name);
-    }
-    for (const BubbleKernel& kernel : built) {
-      if (!narrower.empty() || (!raced.empty() && kernel.name == raced[0])) {
-        narrower.push_back(kernel.name);
-      }
-    }
-    EXPECT_EQ(usable, narrower);
-  }
-#endif
 }
 
 TEST(BubbleKernels, RefusesAKernelItCannotRun) {

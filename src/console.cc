@@ -1,0 +1,58 @@
+// The console as every platform has it; console-<platform>.cc supplies the
+// calls that differ.
+#include "console.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "console_platform.h"
+#include "streams.h"
+
+namespace wb {
+namespace {
+
+int WriteAll(platform::Stream stream, const char* data, std::size_t size) {
+  while (size > 0) {
+    int error = 0;
+    const std::size_t put = platform::WriteSome(
+        stream, data, std::min(size, platform::kMostAtOnce), error);
+    if (error != 0) return error;
+    data += put;
+    size -= put;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool Pause() {
+  if (!platform::StartKeyWait()) return true;
+  std::cout << kPausePrompt;
+  const bool shown = FlushOutput();
+  if (shown) platform::WaitForKey();
+  platform::EndKeyWait();
+  if (!shown) return false;
+  std::cout << '\n';
+  return FlushOutput();
+}
+
+std::string platform::StatusLineBytes(std::string_view text) {
+  std::string line(kEraseLine);
+  if (!text.empty()) line.append(text).push_back('\r');
+  return line;
+}
+
+std::size_t ReadStandardInput(char* data, std::size_t size) {
+  return platform::ReadSome(data, std::min(size, platform::kMostAtOnce));
+}
+
+int WriteStandardOutput(const char* data, std::size_t size) {
+  return WriteAll(platform::Stream::kOutput, data, size);
+}
+
+int WriteStandardError(const char* data, std::size_t size) {
+  return WriteAll(platform::Stream::kError, data, size);
+}
+
+}  // namespace wb

@@ -1,0 +1,127 @@
+// The kernels the program would choose on other processors than this one.
+#include "cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "bubble.h"
+
+namespace wb {
+namespace {
+
+// The kernels chosen for processors other than this one, from what they
+// and their operating systems answer: one that runs an instruction the
+// processor lacks, or whose registers the system does not save, would stop
+// there. The values follow what these processors answer.
+TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
+#if !defined(__x86_64__) && !defined(__i386__)
+  GTEST_SKIP() << "the choice by cpuid is x86's";
+#else
+  struct Processor {
+    const char* name;
+    cpu::Report report;
+    std::vector<std::string_view> raced;     // by a 64-bit build
+    std::vector<std::string_view> raced_32;  // by a 32-bit one: no AVX-512
+  };
+  const std::vector<std::string_view> avx512 = {"avx512", "avx512-ternlog"};
+  const std::vector<std::string_view> avx2 = {"avx2", "avx2-xor", "avx2-line",
+                                              "avx2-line-xor"};
+  const std::vector<std::string_view> sse41 = {"sse41", "sse41-line"};
+  const std::vector<std::string_view> portable = {"portable"};
+  const Processor processors[] = {
+      // Its highest leaf is 5, and it answers leaf 7 with leaf 5's values.
+      {"Intel Pentium 4 (Prescott)",
+       {5, 0x0000441d, 0x00000040, 0},
+       portable,
+       portable},
+      {"Intel Core 2 Duo E8400 (Penryn): SSE4.1, no AVX",
+       {13, 0x0008e3fd, 0, 0},
+       sse41,
+       sse41},
+      {"Intel Core i7-2600 (Sandy Bridge): AVX, no AVX2",
+       {13, 0x1fbae3ff, 0, 0x7},
+       sse41,
+       sse41},
+      {"Intel Core i7-4770 under a system without XSAVE",
+       {13, 0x77fafbbf, 0x000027ab, 0},
+       sse41,
+       sse41},
+      {"Intel Core i7-4770 under a system saving no AVX state",
+       {13, 0x7ffafbbf, 0x000027ab, 0x3},
+       sse41,
+       sse41},
+      {"AMD Ryzen 9 5950X (Zen 3)",
+       {16, 0x7ed8320b, 0x219c97a9, 0x207},
+       avx2,
+       avx2},
+      {"Intel Core i7-12700K (Alder Lake)",
+       {32, 0x7ffafbff, 0x239ca7eb, 0x207},
+       avx2,
+       avx2},
+      {"Intel Xeon (Sapphire Rapids) under a system saving no AVX-512 state",
+       {32, 0x7ffefbff, 0xf3bfbffb, 0x7},
+       avx2,
+       avx2},
+      {"Intel Xeon (Sapphire Rapids)",
+       {32, 0x7ffefbff, 0xf3bfbffb, 0x602e7},
+       avx512,
+       avx2},
+      {"AMD EPYC (Zen 4)", {16, 0x7ef8320b, 0xf1bf97a9, 0x2e7}, avx512, avx2},
+      // Neighbouring features told apart: a slip of one bit would give these
+      // a kernel they cannot run.
+      {"Intel Core i7-980X (Westmere): SSE4.2, no AVX",
+       {11, 0x029ee3ff, 0, 0},
+       sse41,
+       sse41},
+      {"AMD FX-8350 (Piledriver): AVX and BMI1, no AVX2",
+       {13, 0x3e98320b, 0x00000008, 0x7},
+       sse41,
+       sse41},
+      // A highest leaf cut down, as a hypervisor may: exactly at leaf 7,
+      // which tells AVX2 and AVX-512, and one below it, where leaf 7's
+      // answer is another leaf's.
+      {"Intel Core i7-4770 with leaf 7 the highest",
+       {7, 0x7ffafbbf, 0x000027ab, 0x7},
+       avx2,
+       avx2},
+      {"Intel Xeon (Sapphire Rapids) with leaf 7 the highest",
+       {7, 0x7ffefbff, 0xf3bfbffb, 0x602e7},
+       avx512,
+       avx2},
+      {"Intel Core i7-4770 with leaf 6 the highest",
+       {6, 0x7ffafbbf, 0x000027ab, 0x7},
+       sse41,
+       sse41},
+  };
+  const std::vector<BubbleKernel> built = BuiltBubbleKernels();
+  for (const Processor& processor : processors) {
+    SCOPED_TRACE(processor.name);
+    const cpu::Features features = cpu::FeaturesOf(processor.report);
+    std::vector<std::string_view> raced;
+    for (const BubbleKernel& kernel : RacedBubbleKernels(features)) {
+      raced.push_back(kernel.name);
+    }
+#if defined(__x86_64__)
+    EXPECT_EQ(raced, processor.raced);
+#else
+    EXPECT_EQ(raced, processor.raced_32);
+#endif
+    // It may run the raced kernels and every narrower one built, no other.
+    std::vector<std::string_view> usable, narrower;
+    for (const BubbleKernel& kernel : BubbleKernelsFor(features)) {
+      usable.push_back(kernel.name);
+    }
+    for (const BubbleKernel& kernel : built) {
+      if (!narrower.empty() || (!raced.empty() && kernel.name == raced[0])) {
+        narrower.push_back(kernel.name);
+      }
+    }
+    EXPECT_EQ(usable, narrower);
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace wb
