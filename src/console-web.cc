@@ -90,6 +90,14 @@ constexpr int kWriteErrors[] = {0,   ENOSPC, EPIPE,  EBADF,
                                 EIO, EFBIG,  EACCES, EPERM};
 
 // clang-format off
+// The worker's hook, where there is one (not under Node).
+EM_JS(void, SendStepRecordsHere, (const char* data, int size), {
+  // A copy: the decoder refuses shared memory.
+  if (Module["wbSteps"]) {
+    Module["wbSteps"](new TextDecoder().decode(HEAPU8.slice(data, data + size)));
+  }
+});
+
 // On the main thread, which has the page's terminal (or Node's streams).
 EM_JS(int, WriteOutHere, (const char* data, int size), {
   var bytes = HEAPU8.subarray(data, data + size);
@@ -252,6 +260,16 @@ int WriteStandardOutput(const char* data, std::size_t size) {
     size -= now;
   }
   return 0;
+}
+
+void SendStepRecords(std::string_view jsonl) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  emscripten_sync_run_in_main_runtime_thread(
+      EM_FUNC_SIG_VII, SendStepRecordsHere, jsonl.data(),
+      static_cast<int>(jsonl.size()));
+#else
+  SendStepRecordsHere(jsonl.data(), static_cast<int>(jsonl.size()));
+#endif
 }
 
 }  // namespace wb
