@@ -47,8 +47,8 @@ std::chrono::nanoseconds TimedPasses(std::string_view kernel,
   for (std::size_t i = 0; i < std::size(warm); ++i) {
     warm[i] = -static_cast<std::int32_t>(i);
   }
-  RunBubblePasses(kernel, warm, std::size(warm), std::size(warm));
   Progress progress = SortProgress();
+  RunPasses(kernel, warm, std::size(warm), progress);
   const Clock::time_point start = Clock::now();
   RunPasses(kernel, values, n, progress);
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() -
