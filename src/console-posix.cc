@@ -263,4 +263,6 @@ std::size_t platform::WriteSome(Stream stream, const char* data,
   return 0;
 }
 
+void SendStepRecords(std::string_view) {}
+
 }  // namespace wb

@@ -211,4 +211,6 @@ std::size_t platform::WriteSome(Stream stream, const char* data,
   return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
+void SendStepRecords(std::string_view) {}
+
 }  // namespace wb

@@ -1,4 +1,6 @@
 // The sort's entry, on the program's table.
+#include "sort.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "search.h"
 #include "table.h"
 #include "test_table.h"
 

@@ -265,8 +265,9 @@ test('the steps switch runs the program with --kroki', async () => {
   assert.ok(steps.some((line) => line.includes('zamian')), run.out);
   assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
                plain.out);
-  // The steps but their times, as the native program shows them.
-  const noTime = (lines) => lines.map((line) => line.replace(/czas: .*/, ''));
+  // The steps but their times and kernels, as the native program shows them.
+  const noTime = (lines) => lines.map((line) =>
+    line.replace(/czas sortowania: .*/, '').replace(/jadrem [a-z0-9-]+/, ''));
   const native = nativeRun(input, ['--kroki']).out.split('\n')
     .filter((line) => line.startsWith('| '));
   assert.deepEqual(noTime(steps), noTime(native));
