@@ -20,6 +20,7 @@
 #include "sort.h"
 #include "steps.h"
 #include "table.h"
+#include "console.h"
 #include "threads.h"
 
 namespace wb {
