@@ -266,12 +266,15 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
   const std::vector<BubbleKernel> kernels = BubbleKernels();
   ASSERT_FALSE(kernels.empty());
   EXPECT_EQ(kernels.back().name, "plain");
-  // The fastest is one this processor runs, and the widest there is.
-  const auto fastest = std::find_if(
-      kernels.begin(), kernels.end(),
-      [](const BubbleKernel& k) { return k.name == FastestBubbleKernel(); });
-  ASSERT_NE(fastest, kernels.end());
-  EXPECT_EQ(fastest->width, kernels.front().width);
+  // The fastest is one this processor runs, a variant of the widest
+  // instruction set there is.
+  const std::vector<BubbleKernel> raced =
+      RacedBubbleKernels(cpu::ThisProcessor());
+  ASSERT_FALSE(raced.empty());
+  EXPECT_EQ(raced.front().name, kernels.front().name);
+  EXPECT_TRUE(std::any_of(
+      raced.begin(), raced.end(),
+      [](const BubbleKernel& k) { return k.name == FastestBubbleKernel(); }));
 }
 
 // The kernels chosen for processors other than this one, from what they
