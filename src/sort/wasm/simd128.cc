@@ -6,7 +6,9 @@
 // them to the processor's registers, 16 vector registers on x86-64 (one of
 // which V8 keeps for itself) and 32 on ARM64. The cells and the values in
 // flight take two registers a register of cells, the value leaving the
-// chain one more: so the variants differ in how many registers of cells
+// chain and the next one coming in two more, and the engine's allocator
+// needs some room besides: V8 on x86-64 spills with 6 registers of cells
+// and runs 5 at 1.5 times the speed. So the variants differ in how many
 // they keep, and the fastest here is found by trial (bubble.cc).
 #include <wasm_simd128.h>
 
