@@ -63,7 +63,8 @@ function runNative(file) {
 async function runPage(page, file) {
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
-  await page.setInputFiles('#file', file);
+  // No time limit: on a loaded machine the page may still be drawing the last run.
+  await page.setInputFiles('#file', file, { timeout: 0 });
   await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running, runs,
                              { timeout: 0, polling: 500 });
   const whole = (performance.now() - start) / 1000;
