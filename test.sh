@@ -6,6 +6,7 @@
 #  - the sort's tests under ThreadSanitizer;
 #  - Clang with libc++, GoogleTest built from its sources to match;
 #  - 32-bit x86 and ARM64 builds, their tests under qemu;
+#  - the unit tests as WebAssembly under Node;
 #  - the dialogue tests once more with the program under valgrind;
 #  - the Windows build's tests under Wine;
 #  - the WebAssembly program under Node and its page in Chromium (web/);
@@ -148,8 +149,23 @@ thread_sanitizer() {  # C++ compiler
     --gtest_brief=1
 }
 
+# The unit tests as WebAssembly under Node, so that its kernels are held to
+# the plain passes as every other build's are. The tests that start the
+# program as a process run the WebAssembly program from web/test.sh.
+wasm_unit_tests() {
+  # Debian's emscripten finds its optimizer's modules (acorn) only here.
+  export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
+  cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/emscripten.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON \
+    -DWB_BENCHMARKS=OFF >&2
+  echo "== build-wasm: $(emcc --version | head -n 1), under Node $(node --version)" >&2
+  cmake --build build-wasm -j "$jobs" >&2
+  ctest --test-dir build-wasm -j "$jobs" --output-on-failure
+}
+
 # 32-bit x86 and ARM64, each built with its own kernels and tested under
 # user-mode emulation.
+
 build_and_test_emulated() {  # build folder, toolchain file
   echo "== $1 under $(sed -n 's/^set(CMAKE_CROSSCOMPILING_EMULATOR \([a-z0-9-]*\).*/\1/p' "$2")" >&2
   cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
@@ -227,6 +243,13 @@ if command -v cmake >/dev/null && command -v qemu-aarch64 >/dev/null &&
   suite build-aarch64 build_and_test_emulated build-aarch64 cmake/linux-aarch64.cmake
 else
   skip build-aarch64 "cmake, the ARM64 cross-compiler, qemu-user or GoogleTest's sources are missing (Debian: apt-get install cmake g++-aarch64-linux-gnu qemu-user googletest)"
+fi
+
+if command -v cmake >/dev/null && command -v emcc >/dev/null &&
+   command -v node >/dev/null && [ -f /usr/src/googletest/CMakeLists.txt ]; then
+  suite build-wasm wasm_unit_tests
+else
+  skip build-wasm "cmake, emscripten, Node or GoogleTest's sources are missing (Debian: apt-get install cmake emscripten nodejs googletest)"
 fi
 
 if ! passed build; then

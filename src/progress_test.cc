@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +19,18 @@ namespace {
 std::size_t test_columns = 0;
 std::size_t TestColumns() { return test_columns; }
 
+// A status line as this platform draws it, or erases it (""). A terminal's
+// is erased to the end of the screen, where a narrowed window's rewrap
+// would have put the rest of the line, and the cursor stays at the line's
+// start; the page draws its own from the carriage return on.
+std::string Drawn(const std::string& text) {
+#if defined(__EMSCRIPTEN__)
+  return "\r\033[K" + text;
+#else
+  return "\r\033[K\033[C\033[J\r" + (text.empty() ? "" : text + "\r");
+#endif
+}
+
 TEST(Progress, ShowsTheShareDoneOnOneLineAndErasesIt) {
   test_columns = 0;
   const Progress::Timing at_once{Progress::Clock::duration::zero(),
@@ -30,13 +42,9 @@ TEST(Progress, ShowsTheShareDoneOnOneLineAndErasesIt) {
     progress.Update(1, 4);
     progress.Update(4, 4);
   }
-  // Each time back to the line's start and erased to the end of the screen,
-  // where a narrowed window's rewrap would have put the rest of the line;
-  // the cursor stays at the start.
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "\r\033[K\033[C\033[J\rwyszukiwanie_binarne: sortowanie 25%\r"
-            "\r\033[K\033[C\033[J\rwyszukiwanie_binarne: sortowanie 100%\r"
-            "\r\033[K\033[C\033[J\r");
+            Drawn("wyszukiwanie_binarne: sortowanie 25%") +
+                Drawn("wyszukiwanie_binarne: sortowanie 100%") + Drawn(""));
 }
 
 TEST(Progress, KeepsWithinTheTerminalsWidth) {
@@ -64,9 +72,7 @@ TEST(Progress, KeepsWithinTheTerminalsWidth) {
       progress.Update(1, 4);
     }
     const std::string written = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(written, c.shown.empty() ? ""
-                                       : "\r\033[K\033[C\033[J\r" + c.shown +
-                                             "\r\r\033[K\033[C\033[J\r");
+    EXPECT_EQ(written, c.shown.empty() ? "" : Drawn(c.shown) + Drawn(""));
   }
 }
 
@@ -98,7 +104,7 @@ TEST(Progress, StaysSilentWhenDisabledOrQuick) {
   }
 }
 
-#if !defined(_WIN32)
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // An ending signal blanks the progress line while it stands, and writes
 // nothing once it has been erased: the line there now is someone else's.
 TEST(Progress, ASignalBlanksTheLineOnlyWhileItStands) {

@@ -121,6 +121,12 @@ constexpr Kernel kKernels[] = {
 #if defined(WB_KERNEL_NEON)
     {"neon", "neon", nullptr, kernels::kNeonWidth, kernels::SweepNeon},
 #endif
+#if defined(WB_KERNEL_SIMD128)
+    {"simd128", "simd128", nullptr, kernels::kSimd128Width,
+     kernels::SweepSimd128},
+    {"simd128-wide", "simd128", nullptr, kernels::kSimd128WideWidth,
+     kernels::SweepSimd128Wide},
+#endif
     {"portable", "portable", nullptr, kernels::kPortableWidth,
      kernels::SweepPortable},
     {"plain", "plain", nullptr, 1, kernels::SweepPlain},
@@ -223,14 +229,29 @@ std::vector<BubbleKernel> RacedBubbleKernels(const cpu::Features& features) {
 // faster depends on the processor's execution ports, which no feature flag
 // tells. So they race on a small table, each a sweep at a time, three rounds
 // interleaved so that a passing disturbance hurts one round only: about a
-// tenth of a millisecond, once.
+// tenth of a millisecond, once. Variants of different widths are compared
+// by their time per pass.
+//
+// WebAssembly's variants differ in the registers they ask of the engine,
+// which only a trial tells too. There the clock is coarse (5 us, in a page
+// 100 us without isolation) and a function's first runs are the engine's
+// quick first compilation, until its optimizing one is ready: a larger
+// table and more rounds, some 10 ms once, of which the best counts.
+#if defined(__EMSCRIPTEN__)
+constexpr std::size_t kRaceValues = 1 << 16;
+constexpr int kRaceRounds = 8;
+#else
+constexpr std::size_t kRaceValues = 4096;
+constexpr int kRaceRounds = 3;
+#endif
+
 const Kernel& Race() {
   const std::vector<const Kernel*> variants = Entrants(cpu::ThisProcessor());
   if (variants.size() == 1) return *variants.front();
-  std::vector<std::int32_t> table(4096);
+  std::vector<std::int32_t> table(kRaceValues);
   std::vector<std::chrono::steady_clock::duration> best(
       variants.size(), std::chrono::steady_clock::duration::max());
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < kRaceRounds; ++round) {
     for (std::size_t i = 0; i < variants.size(); ++i) {
       std::uint32_t seed = 12345;
       for (std::int32_t& value : table) {

@@ -11,6 +11,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { ceilingInPage } = require('./ceiling');
 
 const root = path.resolve(__dirname, '../..');
 const native = path.resolve(process.argv[2] || 'build/wyszukiwanie_binarne');
@@ -62,7 +63,8 @@ function runNative(file) {
 async function runPage(page, file) {
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
-  await page.setInputFiles('#file', file);
+  // No time limit: on a loaded machine the page may still be drawing the last run.
+  await page.setInputFiles('#file', file, { timeout: 0 });
   await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running, runs,
                              { timeout: 0, polling: 500 });
   const whole = (performance.now() - start) / 1000;
@@ -99,23 +101,31 @@ function median(list) {
     const exchanges = count * (count - 1);
     const nativeTimes = [];
     const pageTimes = [];
+    const shares = [];
     for (let round = 1; round <= rounds; ++round) {
       const a = await runNative(file);
       const b = await runPage(page, file);
       if (a.out !== b.out) throw new Error('the page and the native program differ');
       nativeTimes.push(a.sort);
       pageTimes.push(b.sort);
+      // The 128-bit min/max ceiling in the same page, on as many threads.
+      const ceiling = await ceilingInPage(page, b.workers, 2000);
+      shares.push(exchanges / b.sort / 1e9 / ceiling.mean);
       console.log(`round ${round}: native sort ${a.sort.toFixed(2)} s ` +
                   `(${(exchanges / a.sort / 1e9).toFixed(1)} per ns, whole run ${a.whole.toFixed(2)} s); ` +
                   `Chromium sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
                   `whole run ${b.whole.toFixed(2)} s, ${b.workers} threads); ` +
-                  `ratio ${(b.sort / a.sort).toFixed(2)}`);
+                  `ratio ${(b.sort / a.sort).toFixed(2)}; WebAssembly 128-bit min/max ceiling ` +
+                  `${ceiling.mean.toFixed(1)} per ns (${ceiling.best.toFixed(1)} in the quickest ` +
+                  `call), the sort ${(100 * shares[shares.length - 1]).toFixed(0)}% of it; ` +
+                  `load ${os.loadavg()[0].toFixed(1)}`);
     }
     const n = median(nativeTimes);
     const b = median(pageTimes);
     console.log(`median: native ${(exchanges / n / 1e9).toFixed(1)} per ns, ` +
                 `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
-                `${(b / n).toFixed(2)}x the native time`);
+                `${(b / n).toFixed(2)}x the native time, its sort ${(100 * median(shares)).toFixed(0)}% ` +
+                `of the WebAssembly ceiling`);
   } finally {
     await context.close();
     server.kill();
