@@ -154,11 +154,21 @@ function start({ build, args, fields }) {
   self.WyszukiwanieBinarne(Module);
 }
 
+// What keeps the program from loading (its script or its .wasm missing or
+// damaged, no memory for it) goes to the page, which ends the run.
+self.addEventListener('unhandledrejection', (event) => {
+  postMessage({ error: String(event.reason) });
+});
+
 self.onmessage = (event) => {
   const message = event.data;
   if (message.start && !started) {
     started = true;
-    start(message.start);
+    try {
+      start(message.start);
+    } catch (error) {
+      postMessage({ error: String(error) });
+    }
   } else if (message.input) {
     input.give(message.input);
   } else if (message.end) {

@@ -129,7 +129,8 @@ class MessageInput {
 //   err(bytes)      standard error;
 //   exit(status, workers)  its end, and how many threads it started;
 //   abort(what)     the module's abort, before the exit with 134;
-//   error(message)  a fault in the worker's script.
+//   error(message)  the program could not be loaded, or its worker failed:
+//                   the run is over.
 export class Run {
   constructor({ threads, args, terminal, columns }, listener) {
     this.running = true;
@@ -137,8 +138,10 @@ export class Run {
     this.worker = new Worker(new URL('program-worker.js', import.meta.url));
     this.input = threads ? new SharedMemoryInput() : new MessageInput(this.worker);
     this.worker.onmessage = (event) => this.heard(event.data);
+    // A script the worker cannot load gives an event with no message.
     this.worker.onerror = (event) => {
-      if (this.running) listener.error(event.message);
+      event.preventDefault();
+      this.failed(event.message || 'nie udalo sie wczytac programu');
     };
     this.worker.postMessage({
       start: {
@@ -179,6 +182,12 @@ export class Run {
     this.worker.terminate();
   }
 
+  failed(message) {
+    if (!this.running) return;
+    this.stop();
+    this.listener.error(message);
+  }
+
   heard(m) {
     if (!this.running) return;
     if (this.input.handle(m)) return;
@@ -191,6 +200,8 @@ export class Run {
     } else if ('exit' in m) {
       this.stop();
       this.listener.exit(m.exit, m.workers);
+    } else if (m.error) {
+      this.failed(m.error);
     } else if (m.abort) {
       this.stop();
       this.listener.abort(m.abort);

@@ -53,14 +53,17 @@ after(async () => {
 });
 
 // `hooks`: whether the page loads its test hooks (wbPage), which the
-// tests below read.
-async function open(which = 'isolated', { hooks = true } = {}) {
+// tests below read; `greeting`: whether to wait for the program's first
+// lines; `faulty`: the page is expected to report errors.
+async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty = false } = {}) {
   const origin = new URL(servers[which].url).origin;
   const page = await context.newPage();
-  page.on('console', (m) => {
-    if (m.type() === 'error') consoleErrors.push(m.text());
-  });
-  page.on('pageerror', (e) => consoleErrors.push(e.message));
+  if (!faulty) {
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(m.text());
+    });
+    page.on('pageerror', (e) => consoleErrors.push(e.message));
+  }
   page.on('request', (r) => {
     const url = new URL(r.url());
     if (url.protocol !== 'data:' && url.protocol !== 'blob:' &&
@@ -69,7 +72,7 @@ async function open(which = 'isolated', { hooks = true } = {}) {
     }
   });
   await page.goto(servers[which].url + (hooks ? '?test' : ''));
-  if (hooks) await waitForGreeting(page);
+  if (greeting) await waitForGreeting(page);
   return page;
 }
 
@@ -363,6 +366,131 @@ test('the page runs the dialogue without its test hooks unless asked', async () 
   assert.ok(loaded.some((file) => file.endsWith('/run.js')), loaded.join(' '));
   assert.ok(!loaded.some((file) => file.endsWith('/test-hooks.js')), loaded.join(' '));
   await page.close();
+});
+
+// What the terminal keeps of a long output, drawn through the page's
+// TerminalOutput (which leaves out rows that would scroll away), must be
+// what xterm.js keeps of all of it.
+test('the terminal draws only the rows it keeps, and ends as if it drew them all', async (t) => {
+  const page = await open();
+  const digits = (n) => Array.from({ length: n }, (_, i) => String(i * 7919 % 100003)).join(', ');
+  const cases = [
+    // name, the pieces written, in order
+    ['a listing as one long line', ['Wprowadzone liczby\n', digits(30000), '\n']],
+    ['many short lines', Array.from({ length: 3000 }, (_, i) => `linia ${i}\n`)],
+    ['lines exactly as wide as the terminal', ['x'.repeat(40) + '\n'].concat(
+      Array.from({ length: 800 }, () => 'y'.repeat(40) + '\n'))],
+    ['a long line after an escape sequence, without a line end',
+     ['\r\x1b[Kpostep 5%', '\r\x1b[K', digits(20000)]],
+    ['short lines, then a long line, then short lines',
+     ['a\nb\n', digits(8000), '\nc\n', 'd'.repeat(4000) + '\ne\n']],
+    ['a long line that began before the terminal was reset',
+     [digits(9000), 'RESET', 'po\n', digits(9000)]],
+    ['text with tabs and Polish letters between long lines',
+     [digits(6000), '\tz\u00f3\u0142w\n', digits(6000), '\n\u0105\n']],
+  ];
+  for (const [name, pieces] of cases) {
+    await t.test(name, async () => {
+      const result = await page.evaluate(async (pieces) => {
+        const { TerminalOutput } = await import('./terminal-output.js');
+        const options = { cols: 40, rows: 10, scrollback: 100, convertEol: true };
+        const whole = new Terminal(options);
+        const trimmed = new Terminal(options);
+        let drawn = 0;
+        const write = trimmed.write.bind(trimmed);
+        trimmed.write = (data, callback) => {
+          drawn += data.length;
+          write(data, callback);
+        };
+        const output = new TerminalOutput(trimmed);
+        const written = () => new Promise((resolve) => whole.write('', resolve));
+        let total = 0;
+        // All at once, as output comes faster than a terminal draws it.
+        for (const piece of pieces) {
+          if (piece === 'RESET') {
+            await written();  // xterm.js's own reset leaves a write going
+            whole.reset();
+            output.reset();
+            continue;
+          }
+          total += piece.length;
+          whole.write(piece);
+          output.write(piece);
+        }
+        await written();
+        await output.drained();
+        const lines = (term) => {
+          const buffer = term.buffer.active;
+          const all = [];
+          for (let i = 0; i < buffer.length; ++i) {
+            const line = buffer.getLine(i);
+            all.push((line.isWrapped ? '+' : ' ') + line.translateToString(true));
+          }
+          return { all, x: buffer.cursorX, y: buffer.cursorY };
+        };
+        const result = { whole: lines(whole), trimmed: lines(trimmed), drawn, total };
+        whole.dispose();
+        trimmed.dispose();
+        return result;
+      }, pieces);
+      assert.deepEqual(result.trimmed, result.whole);
+      if (result.total > 20000) {
+        assert.ok(result.drawn < result.total / 2, `${result.drawn} of ${result.total} bytes drawn`);
+      }
+    });
+  }
+  await page.close();
+});
+
+// A copy of the site with one of its files missing or damaged, served
+// cross-origin isolated.
+async function brokenSite(change) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-broken-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  const server = await serve('node', ['web/tools/serve.js', copy, '0']);
+  return { copy, server, undo: () => fs.cpSync(path.join(root, 'build-web/site'), copy,
+                                               { recursive: true }) };
+}
+
+test('a program that cannot be loaded says why, and starts again once it can', async (t) => {
+  const cases = [
+    ['its .wasm is missing', (copy) => fs.rmSync(path.join(copy, 'threads/wyszukiwanie_binarne.wasm'))],
+    ['its .wasm is damaged', (copy) => fs.writeFileSync(
+      path.join(copy, 'threads/wyszukiwanie_binarne.wasm'), Buffer.from('\0asm\x01\0\0\0garbage'))],
+    ['its script is missing', (copy) => fs.rmSync(path.join(copy, 'threads/wyszukiwanie_binarne.js'))],
+  ];
+  for (const [name, change] of cases) {
+    await t.test(name, async () => {
+      const site = await brokenSite();
+      change(site.copy);
+      servers.broken = site.server;
+      try {
+        const page = await open('broken', { greeting: false, faulty: true });
+        await page.waitForFunction(() => wbPage.runs === 1 && !wbPage.running);
+        const screen = async () => (await page.evaluate(() => wbPage.screen())).join('\n');
+        assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
+        assert.match(await screen(), /\[Blad programu: \S/);
+        assert.equal(await page.isEnabled('#again'), true);
+        // Enter tries again, and fails again the same way.
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+        assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
+        // Once the file is back, the button starts the program.
+        site.undo();
+        await page.click('#again');
+        await waitForGreeting(page);
+        assert.doesNotMatch(await page.textContent('#status'), /Błąd/);
+        await typeKeys(page, '5 3 8 0 8\n');
+        await pressAtPause(page);
+        assert.equal((await result(page)).status, 0);
+        await page.close();
+      } finally {
+        site.server.child.kill();
+        delete servers.broken;
+        fs.rmSync(site.copy, { recursive: true, force: true });
+      }
+    });
+  }
 });
 
 test('no console error and no request outside the page', () => {
