@@ -6,7 +6,10 @@ import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
 import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
+import { keepOffline } from './offline.js';
 
+// On a host without the isolation headers the page may reload here, once.
+await keepOffline(document.getElementById('offline'));
 const threads = self.crossOriginIsolated === true;
 
 const statusLine = document.getElementById('status');

@@ -16,18 +16,46 @@ const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne
 const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
 
 let context;
-let profile;
+let withoutServiceWorkers;  // a second browser, launched when needed
+const profiles = [];
 const servers = {};
 const consoleErrors = [];
 const foreignRequests = [];
 
-// Starts a server and waits for the address it prints.
-function serve(command, args) {
+// Starts a server and waits for the address it prints (the first URL in
+// its first line). Its standard error: shown, or dropped when `quiet`.
+function serve(command, args, { quiet = false } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(command, args, { cwd: root,
+                                         stdio: ['ignore', 'pipe', quiet ? 'ignore' : 'inherit'] });
     child.on('error', reject);
     child.stdout.setEncoding('utf8');
-    child.stdout.once('data', (line) => resolve({ child, url: line.trim() }));
+    child.stdout.once('data', (line) => {
+      resolve({ child, url: line.match(/http:\/\/[^\s)]+/)[0].replace(/\/$/, '') + '/' });
+    });
+  });
+}
+
+function stop(server) {
+  return new Promise((resolve) => {
+    if (server.child.exitCode !== null || server.child.signalCode !== null) resolve();
+    else {
+      server.child.once('exit', resolve);
+      server.child.kill();
+    }
+  });
+}
+
+function launch(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
+  profiles.push(profile);
+  return chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update',
+           '--disable-sync'],
+    ...options,
   });
 }
 
@@ -36,28 +64,27 @@ before(async () => {
   servers.isolated = await serve(path.join(root, 'web/serve.sh'), ['0']);
   servers.plain = await serve('node', ['web/tools/serve.js', 'build-web/site', '0',
                                        '--no-isolation']);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update',
-           '--disable-sync'],
-  });
+  context = await launch();
 });
 
 after(async () => {
   if (context) await context.close();
-  for (const server of Object.values(servers)) server.child.kill();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (withoutServiceWorkers) await withoutServiceWorkers.close();
+  for (const server of Object.values(servers)) await stop(server);
+  for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // `hooks`: whether the page loads its test hooks (wbPage), which the
 // tests below read; `greeting`: whether to wait for the program's first
-// lines; `faulty`: the page is expected to report errors.
-async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty = false } = {}) {
+// lines; `faulty`: the page is expected to report errors; `serviceWorkers`:
+// whether the browser lets the page have its service worker.
+async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty = false,
+                                          serviceWorkers = true } = {}) {
   const origin = new URL(servers[which].url).origin;
-  const page = await context.newPage();
+  if (!serviceWorkers && !withoutServiceWorkers) {
+    withoutServiceWorkers = await launch({ serviceWorkers: 'block' });
+  }
+  const page = await (serviceWorkers ? context : withoutServiceWorkers).newPage();
   if (!faulty) {
     page.on('console', (m) => {
       if (m.type() === 'error') consoleErrors.push(m.text());
@@ -78,7 +105,7 @@ async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty
 
 function waitForGreeting(page) {
   return page.waitForFunction(
-    () => wbPage.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
+    () => globalThis.wbPage?.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
 }
 
 function nativeRun(input, args = []) {
@@ -305,8 +332,8 @@ test('a file of 100,000 numbers sorts on more than one thread, served by web/ser
   await page.close();
 });
 
-test('without cross-origin isolation it runs on one thread and says so', async () => {
-  const page = await open('plain');
+test('without cross-origin isolation or a service worker it runs on one thread and says so', async () => {
+  const page = await open('plain', { serviceWorkers: false });
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
   assert.match(await page.textContent('#status'), /jednym watku/);
   // Large enough that one thread takes seconds over it on any machine we
@@ -490,6 +517,85 @@ test('a program that cannot be loaded says why, and starts again once it can', a
         fs.rmSync(site.copy, { recursive: true, force: true });
       }
     });
+  }
+});
+
+// A host that sends no headers of its own, as most free ones: Python's.
+// The page's service worker isolates it after one reload and keeps its
+// files; with the server gone, the page runs from the cache; a new build
+// takes the old one's place.
+test('on a plain static host the page isolates itself, then works offline, and takes a new build', async (t) => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-static-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  const python = (port) => serve('python3', ['-u', '-m', 'http.server', String(port),
+                                             '--bind', '127.0.0.1', '--directory', copy],
+                                 { quiet: true });
+  servers.static = await python(0);
+  const port = new URL(servers.static.url).port;
+  let page;
+  const reload = async () => {
+    await page.reload();
+    await waitForGreeting(page);
+  };
+  const dialogue = async () => {
+    await typeKeys(page, '5 3 8 0 8\n');
+    await pressAtPause(page);
+    const run = await result(page);
+    const expected = nativeRun('5 3 8 0 8\n');
+    assert.equal(run.out, expected.out + kPrompt + '\n');
+    assert.equal(run.err, expected.err);
+    assert.equal(run.status, expected.status);
+  };
+  const notice = () => page.textContent('#offline');
+  try {
+    await t.test('isolated after one reload, it sorts on 2 threads', async () => {
+      page = await open('static', { greeting: false });
+      // The first page reloads itself once its service worker is active.
+      await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
+                                       wbPage.out.startsWith('Program'));
+      assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type),
+                   'reload');
+      assert.equal(await notice(), '');
+      const input = randomNumbers(20000);
+      const run = await giveFile(page, input);
+      assert.equal(run.out, nativeRun(input).out);
+      if (await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
+        assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
+      }
+    });
+    await t.test('with the server stopped, a reload runs a dialogue exactly', async () => {
+      await stop(servers.static);
+      await reload();
+      assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      assert.match(await notice(), /kopii zapisanej w przeglądarce/);
+      await dialogue();
+    });
+    await t.test("a new build's files replace the cached ones", async () => {
+      fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
+      const version = spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy],
+                                { encoding: 'utf8' }).stdout.trim();
+      servers.static = await python(port);
+      await reload();
+      assert.equal(await notice(), '');
+      // The new service worker installs, takes over and drops the old cache.
+      await page.evaluate(async (name) => {
+        while ((await caches.keys()).join() !== name) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      }, 'wyszukiwanie_binarne-' + version);
+      await stop(servers.static);
+      await reload();
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      const style = await page.evaluate(async () => (await fetch('style.css')).text());
+      assert.match(style, /nowa wersja/);
+      await dialogue();
+    });
+  } finally {
+    await page?.close();
+    await stop(servers.static);
+    delete servers.static;
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 });
 
