@@ -96,8 +96,8 @@ const listener = {
   },
 };
 
-// A run of the program: with `file`, its bytes are the standard input, as
-// `< file`; otherwise the terminal is.
+// A run of the program: with `file` (a Blob), its bytes are the standard
+// input, as `< file`; otherwise the terminal is.
 function start(file) {
   if (run && run.running) run.stop();
   output.reset();
@@ -111,10 +111,7 @@ function start(file) {
   inputEnded = false;
   run = new Run({ threads, args: programArguments(), terminal: !file,
                   columns: term.cols }, listener);
-  if (file) {
-    run.give(file);
-    run.end();
-  }
+  if (file) run.giveFile(file);
   term.focus();
 }
 
@@ -141,12 +138,8 @@ term.onData((data) => {
   }
 });
 
-async function startWithFile(file) {
-  start(new Uint8Array(await file.arrayBuffer()));
-}
-
 fileInput.addEventListener('change', () => {
-  if (fileInput.files.length > 0) startWithFile(fileInput.files[0]);
+  if (fileInput.files.length > 0) start(fileInput.files[0]);
   fileInput.value = '';
 });
 againButton.addEventListener('click', () => start(null));
@@ -154,7 +147,7 @@ terminalBox.addEventListener('dragover', (event) => event.preventDefault());
 terminalBox.addEventListener('drop', (event) => {
   event.preventDefault();
   if (event.dataTransfer.files.length > 0) {
-    startWithFile(event.dataTransfer.files[0]);
+    start(event.dataTransfer.files[0]);
   }
 });
 

@@ -599,6 +599,123 @@ test('on a plain static host the page isolates itself, then works offline, and t
   }
 });
 
+// The resident memory of this browser's processes (those this test
+// process started), in bytes.
+function browserMemory() {
+  const parents = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const ours = new Set([process.pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!ours.has(pid) && ours.has(parent)) {
+        ours.add(pid);
+        grew = true;
+      }
+    }
+  }
+  ours.delete(process.pid);
+  let total = 0;
+  for (const pid of ours) {
+    try {
+      const rss = fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
+      if (rss) total += Number(rss[1]) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+// Drops the file at `file` (a path) on the terminal, as a person would
+// drag it there: the browser reads it from the disk, not from the test.
+async function dropFromDisk(page, file) {
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.id = 'test-drop';
+    input.hidden = true;
+    document.body.append(input);
+  });
+  await page.setInputFiles('#test-drop', file);
+  const runs = await page.evaluate(() => wbPage.runs);
+  await page.evaluate(() => {
+    const input = document.getElementById('test-drop');
+    const files = new DataTransfer();
+    files.items.add(input.files[0]);
+    input.remove();
+    document.getElementById('terminal').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction((n) => wbPage.runs > n, runs);
+}
+
+// A file far larger than the memory a tab should take for it: a few
+// numbers, then one binary token of hundreds of megabytes (no blanks in
+// it), then the 0 and the number to find. The program reads all of it
+// and reports the token once; the page must hand it over in pieces.
+test('a file of several hundred megabytes dropped on the page is read in pieces, memory bounded', async (t) => {
+  const size = 400 << 20;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-large-'));
+  const file = path.join(work, 'duzy.bin');
+  const block = Buffer.alloc(1 << 20);
+  for (let i = 0; i < block.length; ++i) {
+    let c = (i * 131 + 7) & 0xff;
+    if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) c = 0x80;  // no blanks
+    block[i] = c;
+  }
+  const fd = fs.openSync(file, 'w');
+  fs.writeSync(fd, '5 3 8 ');
+  for (let written = 0; written < size; written += block.length) fs.writeSync(fd, block);
+  fs.writeSync(fd, ' 0 8\n');
+  fs.closeSync(fd);
+  const input = fs.openSync(file, 'r');
+  const reference = spawnSync(native, [], { stdio: [input, 'pipe', 'pipe'] });
+  fs.closeSync(input);
+  const expected = { out: reference.stdout.toString('latin1'),
+                     err: reference.stderr.toString('latin1'), status: reference.status };
+  try {
+    for (const [name, which, serviceWorkers] of [['threads', 'isolated', true],
+                                                 ['one thread', 'plain', false]]) {
+      await t.test(name, async () => {
+        const page = await open(which, { serviceWorkers });
+        const before = browserMemory();
+        let peak = before;
+        const sampler = setInterval(() => { peak = Math.max(peak, browserMemory()); }, 100);
+        try {
+          await dropFromDisk(page, file);
+          const run = await result(page);
+          assert.equal(run.out, expected.out);
+          assert.equal(withoutProgress(run.err), expected.err);
+          assert.equal(run.status, expected.status);
+        } finally {
+          clearInterval(sampler);
+        }
+        peak = Math.max(peak, browserMemory());
+        const grew = peak - before;
+        t.diagnostic(`${name}: the browser's memory grew by ${(grew / 2 ** 20).toFixed(0)} MiB ` +
+                     `at most, for a file of ${(size / 2 ** 20).toFixed(0)} MiB`);
+        // Held whole, the file alone would take all of its size, twice
+        // over (the page's copy and the program's); read in pieces, what
+        // grows is the next run's own memory, and garbage not yet
+        // collected, whatever the file's size.
+        assert.ok(grew < size / 2, `grew by ${grew} bytes`);
+        await page.close();
+      });
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+});
+
 test('no console error and no request outside the page', () => {
   assert.deepEqual(consoleErrors, []);
   assert.deepEqual(foreignRequests, []);
