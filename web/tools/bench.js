@@ -4,7 +4,11 @@
 // (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
 // The site must be built (web/build.sh). Each side's sort is timed between
 // the last piece of output before it (the listing) and the first after it,
-// so that reading and listing the numbers do not count.
+// so that reading and listing the numbers do not count. The page's whole
+// run is timed from the file given to the terminal showing all of it, and
+// set against its sort: what the page does besides sorting, round by
+// round in one page. The load average beside each round says how busy
+// the machine was.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -63,8 +67,8 @@ async function runPage(page, file) {
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
   await page.setInputFiles('#file', file);
-  await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running, runs,
-                             { timeout: 0, polling: 500 });
+  await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running && wbPage.drawn(),
+                             runs, { timeout: 0, polling: 100 });
   const whole = (performance.now() - start) / 1000;
   const run = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes,
                                            workers: wbPage.workers }));
@@ -99,9 +103,13 @@ function median(list) {
     const exchanges = count * (count - 1);
     const nativeTimes = [];
     const pageTimes = [];
+    const pageOverSort = [];
+    const load = () => os.loadavg()[0].toFixed(1);
     for (let round = 1; round <= rounds; ++round) {
+      const loadBefore = load();
       const a = await runNative(file);
       const b = await runPage(page, file);
+      pageOverSort.push(b.whole / b.sort);
       if (a.out !== b.out) throw new Error('the page and the native program differ');
       nativeTimes.push(a.sort);
       pageTimes.push(b.sort);
@@ -109,13 +117,15 @@ function median(list) {
                   `(${(exchanges / a.sort / 1e9).toFixed(1)} per ns, whole run ${a.whole.toFixed(2)} s); ` +
                   `Chromium sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
                   `whole run ${b.whole.toFixed(2)} s, ${b.workers} threads); ` +
-                  `ratio ${(b.sort / a.sort).toFixed(2)}`);
+                  `ratio ${(b.sort / a.sort).toFixed(2)}; Chromium's whole run ` +
+                  `${(b.whole / b.sort).toFixed(2)}x its sort; load ${loadBefore} -> ${load()}`);
     }
     const n = median(nativeTimes);
     const b = median(pageTimes);
     console.log(`median: native ${(exchanges / n / 1e9).toFixed(1)} per ns, ` +
                 `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
-                `${(b / n).toFixed(2)}x the native time`);
+                `${(b / n).toFixed(2)}x the native time; its whole run ` +
+                `${median(pageOverSort).toFixed(2)}x its sort`);
   } finally {
     await context.close();
     server.kill();
