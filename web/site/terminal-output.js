@@ -129,8 +129,16 @@ export class TerminalOutput {
     const term = this.term;
     const bytes = trimToRows(pieces.length === 1 ? pieces[0] : concatenate(pieces),
                              term.cols, term.rows + term.options.scrollback);
+    // More than a screenful at once is not for reading out: xterm.js's
+    // screen reader mode would add every character of it to its live
+    // region (and rewrite the region's whole text at every frame). The
+    // screen's rows are in the accessibility tree all the same, made
+    // afresh when the mode comes back.
+    const quiet = term.options.screenReaderMode && bytes.length > term.rows * term.cols;
+    if (quiet) term.options.screenReaderMode = false;
     this.writing = true;
     term.write(bytes, () => {
+      if (quiet) term.options.screenReaderMode = true;
       this.writing = false;
       this.flush();
     });
