@@ -46,8 +46,8 @@ node --test web/test/line.test.mjs
 echo "== web: the static server's answers to bad paths" >&2
 node --test web/test/serve.test.js
 
-if ! command -v chromium >/dev/null; then
-  echo "web/test.sh: SKIPPED the browser tests: chromium is missing (Debian: apt-get install chromium)" >&2
+if ! command -v chromium >/dev/null || ! command -v python3 >/dev/null; then
+  echo "web/test.sh: SKIPPED the browser tests: chromium or python3 is missing (Debian: apt-get install chromium python3)" >&2
   exit 77
 fi
 echo "== web: the page in $(chromium --version 2>/dev/null | head -n 1), headless" >&2
