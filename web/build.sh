@@ -42,4 +42,6 @@ cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/
    web/node_modules/@xterm/addon-fit/lib/addon-fit.js "$site/vendor/"
 cp web/node_modules/@xterm/xterm/LICENSE "$site/vendor/xterm-LICENSE"
 cp LICENSE "$site/"
+# Last: the service worker caches the site's files under a hash of them.
+node web/tools/stamp-service-worker.js "$site" >/dev/null
 echo "web/build.sh: the site is in $site" >&2

@@ -3,6 +3,7 @@
 #  - the dialogue's process tests (main_test) with the program under Node,
 #    threaded and one-threaded;
 #  - the page's line discipline, under Node;
+#  - web/tools/serve.js's answers to bad paths;
 #  - the page in Chromium, headless (web/test/browser.test.js), against the
 #    native program of the build folder given (default: build).
 # Installs the npm packages the page and its tests need (npm ci). Exits
@@ -42,9 +43,11 @@ done
 
 echo "== web: the line discipline" >&2
 node --test web/test/line.test.mjs
+echo "== web: the static server's answers to bad paths" >&2
+node --test web/test/serve.test.js
 
-if ! command -v chromium >/dev/null; then
-  echo "web/test.sh: SKIPPED the browser tests: chromium is missing (Debian: apt-get install chromium)" >&2
+if ! command -v chromium >/dev/null || ! command -v python3 >/dev/null; then
+  echo "web/test.sh: SKIPPED the browser tests: chromium or python3 is missing (Debian: apt-get install chromium python3)" >&2
   exit 77
 fi
 echo "== web: the page in $(chromium --version 2>/dev/null | head -n 1), headless" >&2

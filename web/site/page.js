@@ -5,7 +5,11 @@ import { LineDiscipline } from './line.js';
 import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
 import { openTerminal } from './terminal.js';
+import { TerminalOutput } from './terminal-output.js';
+import { keepOffline } from './offline.js';
 
+// On a host without the isolation headers the page may reload here, once.
+await keepOffline(document.getElementById('offline'));
 const threads = self.crossOriginIsolated === true;
 
 const statusLine = document.getElementById('status');
@@ -25,17 +29,20 @@ let inputEnded = false;    // Ctrl-D on an empty line
 const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
 });
-statusLine.textContent = threads
+// Everything shown on the terminal goes through `output`, in order.
+const output = new TerminalOutput(term);
+const threadsNotice = threads
   ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' watkach.'
   : 'Strona nie jest izolowana (brak naglowkow Cross-Origin-Opener-Policy ' +
     'i Cross-Origin-Embedder-Policy): program dziala na jednym watku.';
+statusLine.textContent = threadsNotice;
 
 const pausing = () => run !== null && run.pausing();
 
 // Tests ask for their hooks in the page's address; no one else pays for
 // them.
 const watcher = new URLSearchParams(location.search).has('test')
-  ? (await import('./test-hooks.js')).installTestHooks({ threads, term, pausing })
+  ? (await import('./test-hooks.js')).installTestHooks({ threads, term, output, pausing })
   : null;
 
 // The program's arguments, as on a command line: a switch on the page adds
@@ -46,22 +53,29 @@ function programArguments() {
   return args;
 }
 
-function finish(status, workers) {
-  watcher?.finished(status, workers);
+function ended(what) {
   progressLine.textContent = '';
-  term.write('\r\n[Program zakonczyl dzialanie, kod wyjscia ' + status +
-             '. Enter albo przycisk "Uruchom ponownie" uruchamia go znowu.]\r\n');
+  output.write('\r\n[' + what + ' Enter albo przycisk "Uruchom ponownie" ' +
+               'uruchamia go znowu.]\r\n');
   againButton.disabled = false;
 }
+
+function finish(status, workers) {
+  watcher?.finished(status, workers);
+  ended('Program zakonczyl dzialanie, kod wyjscia ' + status + '.');
+}
+
+// A message from the browser, shown on the terminal: no control bytes.
+const printable = (text) => String(text).replace(/[\x00-\x1f\x7f]/g, ' ');
 
 const listener = {
   out(bytes, at) {
     watcher?.out(bytes, at);
-    term.write(bytes);
+    output.write(bytes);
   },
   err(bytes) {
     watcher?.err(bytes);
-    term.write(bytes);
+    output.write(bytes);
     const text = progress.feed(bytes);
     if (text !== null) {
       progressLine.textContent = text;
@@ -70,19 +84,25 @@ const listener = {
   },
   exit: finish,
   abort(what) {
-    term.write('\r\n[Blad programu: ' + what + ']');
+    statusLine.textContent = 'Błąd programu: ' + printable(what);
+    output.write('\r\n[Blad programu: ' + printable(what) + ']');
   },
+  // The program could not be loaded (a file missing or damaged, no memory)
+  // or its worker failed: the run is over, and may be started again.
   error(message) {
-    statusLine.textContent = 'Blad programu: ' + message;
+    statusLine.textContent = 'Błąd programu: ' + printable(message);
+    watcher?.finished(null, 0);
+    ended('Blad programu: ' + printable(message) + '.');
   },
 };
 
-// A run of the program: with `file`, its bytes are the standard input, as
-// `< file`; otherwise the terminal is.
+// A run of the program: with `file` (a Blob), its bytes are the standard
+// input, as `< file`; otherwise the terminal is.
 function start(file) {
   if (run && run.running) run.stop();
-  term.reset();
+  output.reset();
   progressLine.textContent = '';
+  statusLine.textContent = threadsNotice;
   againButton.disabled = true;
   watcher?.started();
   line = new LineDiscipline();
@@ -91,10 +111,7 @@ function start(file) {
   inputEnded = false;
   run = new Run({ threads, args: programArguments(), terminal: !file,
                   columns: term.cols }, listener);
-  if (file) {
-    run.give(file);
-    run.end();
-  }
+  if (file) run.giveFile(file);
   term.focus();
 }
 
@@ -110,7 +127,7 @@ term.onData((data) => {
   }
   if (!fromTerminal || inputEnded) return;
   const typed = line.feed(data);
-  term.write(typed.echo);
+  output.write(typed.echo);
   if (typed.input) run.give(new TextEncoder().encode(typed.input));
   if (typed.interrupt) {
     run.stop();
@@ -121,12 +138,8 @@ term.onData((data) => {
   }
 });
 
-async function startWithFile(file) {
-  start(new Uint8Array(await file.arrayBuffer()));
-}
-
 fileInput.addEventListener('change', () => {
-  if (fileInput.files.length > 0) startWithFile(fileInput.files[0]);
+  if (fileInput.files.length > 0) start(fileInput.files[0]);
   fileInput.value = '';
 });
 againButton.addEventListener('click', () => start(null));
@@ -134,7 +147,7 @@ terminalBox.addEventListener('dragover', (event) => event.preventDefault());
 terminalBox.addEventListener('drop', (event) => {
   event.preventDefault();
   if (event.dataTransfer.files.length > 0) {
-    startWithFile(event.dataTransfer.files[0]);
+    start(event.dataTransfer.files[0]);
   }
 });
 

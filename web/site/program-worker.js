@@ -24,6 +24,7 @@ if (PlainWorker) {
 class PromisedInput {
   constructor() {
     this.pending = [];   // input not yet read
+    this.taken = 0;      // bytes read (or dropped), for the page's count
     this.ended = false;
     this.reader = null;  // a read waiting for input
     this.keyWaiter = null;
@@ -38,7 +39,9 @@ class PromisedInput {
 
   key() {
     return new Promise((resolve) => {
-      this.pending.length = 0;  // keys typed before the prompt do not count
+      // Keys typed before the prompt do not count.
+      for (const bytes of this.pending) this.took(bytes.length);
+      this.pending.length = 0;
       this.keyWaiter = resolve;
       postMessage({ pausing: true });
     });
@@ -74,10 +77,19 @@ class PromisedInput {
     if (first.length <= size) {
       this.pending.shift();
       resolve(first);
+      this.took(first.length);
     } else {
       this.pending[0] = first.subarray(size);
+      this.taken += size;
       resolve(first.subarray(0, size));
     }
+  }
+
+  // The page gives more as the program reads: it hears of each piece read
+  // to its end.
+  took(rest) {
+    this.taken += rest;
+    postMessage({ taken: this.taken });
   }
 }
 
@@ -156,11 +168,21 @@ function start({ build, args, fields }) {
   self.WyszukiwanieBinarne(Module);
 }
 
+// What keeps the program from loading (its script or its .wasm missing or
+// damaged, no memory for it) goes to the page, which ends the run.
+self.addEventListener('unhandledrejection', (event) => {
+  postMessage({ error: String(event.reason) });
+});
+
 self.onmessage = (event) => {
   const message = event.data;
   if (message.start && !started) {
     started = true;
-    start(message.start);
+    try {
+      start(message.start);
+    } catch (error) {
+      postMessage({ error: String(error) });
+    }
   } else if (message.input) {
     input.give(message.input);
   } else if (message.end) {

@@ -1,11 +1,18 @@
 // A run of the program: its worker (program-worker.js), and the input the
 // page hands it along one of two paths behind one interface:
 //   give(bytes), end()   standard input, and its end;
+//   held()               bytes given that the program has not read yet;
+//   onRead               called when the program has read some;
 //   pausing(), pressKey() the program's pause, and the key that ends it;
 //   resize(columns)       the terminal's width;
 //   handle(message)       a message from the worker meant for the path;
 //   stop()                the run is over: nothing more is handed over.
 import { Field, kFields, kRing } from './host.js';
+
+// A file is read in pieces of this size, each when the program has nearly
+// read the ones before: a file of any size, held whole, could take more
+// memory than the tab has.
+const kPiece = 1 << 20;
 
 // With threads: input goes straight into the program's shared memory (a
 // ring), and each event bumps the signal its thread waits on.
@@ -14,8 +21,14 @@ class SharedMemoryInput {
     this.fields = null;  // null until the program sends its memory
     this.ring = null;
     this.pending = [];   // input the ring has had no room for yet
+    this.pendingBytes = 0;
     this.ending = false;
     this.stopped = false;
+    this.onRead = () => {};
+  }
+
+  held() {
+    return this.pendingBytes;
   }
 
   handle(message) {
@@ -29,6 +42,7 @@ class SharedMemoryInput {
 
   give(bytes) {
     this.pending.push(bytes);
+    this.pendingBytes += bytes.length;
     this.pump();
   }
 
@@ -75,7 +89,9 @@ class SharedMemoryInput {
       Atomics.store(f, Field.written, (written + now) >>> 0);
       this.pending[0] = chunk.subarray(now);
       if (this.pending[0].length === 0) this.pending.shift();
+      this.pendingBytes -= now;
       this.signal();
+      this.onRead();
     }
     if (this.pending.length > 0) {
       setTimeout(() => this.pump(), 1);
@@ -92,16 +108,31 @@ class MessageInput {
   constructor(worker) {
     this.worker = worker;
     this.waiting = false;  // the worker said the program pauses
+    this.given = 0;        // bytes sent, and those the worker says are read
+    this.taken = 0;
+    this.onRead = () => {};
   }
 
   handle(message) {
+    if ('taken' in message) {
+      this.taken = message.taken;
+      this.onRead();
+      return true;
+    }
     if (!message.pausing) return false;
     this.waiting = true;
     return true;
   }
 
+  held() {
+    return this.given - this.taken;
+  }
+
   give(bytes) {
-    this.worker.postMessage({ input: bytes });
+    this.given += bytes.length;
+    // A piece of its own is handed over, not copied: the page keeps none.
+    const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
+    this.worker.postMessage({ input: bytes }, whole ? [bytes.buffer] : []);
   }
 
   end() {
@@ -129,7 +160,8 @@ class MessageInput {
 //   err(bytes)      standard error;
 //   exit(status, workers)  its end, and how many threads it started;
 //   abort(what)     the module's abort, before the exit with 134;
-//   error(message)  a fault in the worker's script.
+//   error(message)  the program could not be loaded, or its worker failed:
+//                   the run is over.
 export class Run {
   constructor({ threads, args, terminal, columns }, listener) {
     this.running = true;
@@ -137,8 +169,10 @@ export class Run {
     this.worker = new Worker(new URL('program-worker.js', import.meta.url));
     this.input = threads ? new SharedMemoryInput() : new MessageInput(this.worker);
     this.worker.onmessage = (event) => this.heard(event.data);
+    // A script the worker cannot load gives an event with no message.
     this.worker.onerror = (event) => {
-      if (this.running) listener.error(event.message);
+      event.preventDefault();
+      this.failed(event.message || 'nie udalo sie wczytac programu');
     };
     this.worker.postMessage({
       start: {
@@ -154,6 +188,23 @@ export class Run {
 
   give(bytes) {
     if (this.running && bytes.length > 0) this.input.give(bytes);
+  }
+
+  // A file (a Blob) as the whole of the input, read piece by piece as the
+  // program reads on, and never more than two pieces ahead of it.
+  async giveFile(file) {
+    try {
+      for (let at = 0; at < file.size && this.running; at += kPiece) {
+        while (this.running && this.input.held() >= kPiece) {
+          await new Promise((resolve) => { this.input.onRead = resolve; });
+        }
+        const piece = new Uint8Array(await file.slice(at, at + kPiece).arrayBuffer());
+        this.give(piece);
+      }
+      this.end();
+    } catch (error) {
+      this.failed('nie mozna odczytac pliku: ' + error.message);
+    }
   }
 
   end() {
@@ -179,6 +230,12 @@ export class Run {
     this.worker.terminate();
   }
 
+  failed(message) {
+    if (!this.running) return;
+    this.stop();
+    this.listener.error(message);
+  }
+
   heard(m) {
     if (!this.running) return;
     if (this.input.handle(m)) return;
@@ -191,6 +248,8 @@ export class Run {
     } else if ('exit' in m) {
       this.stop();
       this.listener.exit(m.exit, m.workers);
+    } else if (m.error) {
+      this.failed(m.error);
     } else if (m.abort) {
       this.stop();
       this.listener.abort(m.abort);

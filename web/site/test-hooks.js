@@ -13,11 +13,13 @@ function bytesToText(bytes) {
 }
 
 // Returns the watcher the page tells of each run's events.
-export function installTestHooks({ threads, term, pausing }) {
+export function installTestHooks({ threads, term, output, pausing }) {
   const page = {
     threads,
     runs: 0,
     running: false,
+    // The exit status; null while running, or when the program could not
+    // be loaded.
     status: null,
     workers: 0,
     out: '',
@@ -26,8 +28,10 @@ export function installTestHooks({ threads, term, pausing }) {
     // and its size: web/tools/bench.js times the sort between two of them.
     writes: [],
     pausing,
-    progress: [],  // every progress text shown
+    progress: [],  // every progress text shown in this run
     screen: () => screenLines(term),
+    // Whether the terminal shows everything written to it so far.
+    drawn: () => output.idle,
   };
   globalThis.wbPage = page;
   return {
@@ -38,6 +42,7 @@ export function installTestHooks({ threads, term, pausing }) {
       page.out = '';
       page.err = '';
       page.writes = [];
+      page.progress = [];
     },
     out(bytes, at) {
       page.writes.push([at, bytes.length]);

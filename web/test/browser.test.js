@@ -16,18 +16,46 @@ const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne
 const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
 
 let context;
-let profile;
+let withoutServiceWorkers;  // a second browser, launched when needed
+const profiles = [];
 const servers = {};
 const consoleErrors = [];
 const foreignRequests = [];
 
-// Starts a server and waits for the address it prints.
-function serve(command, args) {
+// Starts a server and waits for the address it prints (the first URL in
+// its first line). Its standard error: shown, or dropped when `quiet`.
+function serve(command, args, { quiet = false } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { cwd: root, stdio: ['ignore', 'pipe', 'inherit'] });
+    const child = spawn(command, args, { cwd: root,
+                                         stdio: ['ignore', 'pipe', quiet ? 'ignore' : 'inherit'] });
     child.on('error', reject);
     child.stdout.setEncoding('utf8');
-    child.stdout.once('data', (line) => resolve({ child, url: line.trim() }));
+    child.stdout.once('data', (line) => {
+      resolve({ child, url: line.match(/http:\/\/[^\s)]+/)[0].replace(/\/$/, '') + '/' });
+    });
+  });
+}
+
+function stop(server) {
+  return new Promise((resolve) => {
+    if (server.child.exitCode !== null || server.child.signalCode !== null) resolve();
+    else {
+      server.child.once('exit', resolve);
+      server.child.kill();
+    }
+  });
+}
+
+function launch(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
+  profiles.push(profile);
+  return chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+           '--disable-background-networking', '--disable-component-update',
+           '--disable-sync'],
+    ...options,
   });
 }
 
@@ -36,31 +64,33 @@ before(async () => {
   servers.isolated = await serve(path.join(root, 'web/serve.sh'), ['0']);
   servers.plain = await serve('node', ['web/tools/serve.js', 'build-web/site', '0',
                                        '--no-isolation']);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update',
-           '--disable-sync'],
-  });
+  context = await launch();
 });
 
 after(async () => {
   if (context) await context.close();
-  for (const server of Object.values(servers)) server.child.kill();
-  if (profile) fs.rmSync(profile, { recursive: true, force: true });
+  if (withoutServiceWorkers) await withoutServiceWorkers.close();
+  for (const server of Object.values(servers)) await stop(server);
+  for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // `hooks`: whether the page loads its test hooks (wbPage), which the
-// tests below read.
-async function open(which = 'isolated', { hooks = true } = {}) {
+// tests below read; `greeting`: whether to wait for the program's first
+// lines; `faulty`: the page is expected to report errors; `serviceWorkers`:
+// whether the browser lets the page have its service worker.
+async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty = false,
+                                          serviceWorkers = true } = {}) {
   const origin = new URL(servers[which].url).origin;
-  const page = await context.newPage();
-  page.on('console', (m) => {
-    if (m.type() === 'error') consoleErrors.push(m.text());
-  });
-  page.on('pageerror', (e) => consoleErrors.push(e.message));
+  if (!serviceWorkers && !withoutServiceWorkers) {
+    withoutServiceWorkers = await launch({ serviceWorkers: 'block' });
+  }
+  const page = await (serviceWorkers ? context : withoutServiceWorkers).newPage();
+  if (!faulty) {
+    page.on('console', (m) => {
+      if (m.type() === 'error') consoleErrors.push(m.text());
+    });
+    page.on('pageerror', (e) => consoleErrors.push(e.message));
+  }
   page.on('request', (r) => {
     const url = new URL(r.url());
     if (url.protocol !== 'data:' && url.protocol !== 'blob:' &&
@@ -69,13 +99,13 @@ async function open(which = 'isolated', { hooks = true } = {}) {
     }
   });
   await page.goto(servers[which].url + (hooks ? '?test' : ''));
-  if (hooks) await waitForGreeting(page);
+  if (greeting) await waitForGreeting(page);
   return page;
 }
 
 function waitForGreeting(page) {
   return page.waitForFunction(
-    () => wbPage.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
+    () => globalThis.wbPage?.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
 }
 
 function nativeRun(input, args = []) {
@@ -303,8 +333,8 @@ test('a file of 100,000 numbers sorts on more than one thread, served by web/ser
   await page.close();
 });
 
-test('without cross-origin isolation it runs on one thread and says so', async () => {
-  const page = await open('plain');
+test('without cross-origin isolation or a service worker it runs on one thread and says so', async () => {
+  const page = await open('plain', { serviceWorkers: false });
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
   assert.match(await page.textContent('#status'), /jednym watku/);
   // Large enough that one thread takes seconds over it on any machine we
@@ -364,6 +394,327 @@ test('the page runs the dialogue without its test hooks unless asked', async () 
   assert.ok(loaded.some((file) => file.endsWith('/run.js')), loaded.join(' '));
   assert.ok(!loaded.some((file) => file.endsWith('/test-hooks.js')), loaded.join(' '));
   await page.close();
+});
+
+// What the terminal keeps of a long output, drawn through the page's
+// TerminalOutput (which leaves out rows that would scroll away), must be
+// what xterm.js keeps of all of it.
+test('the terminal draws only the rows it keeps, and ends as if it drew them all', async (t) => {
+  const page = await open();
+  const digits = (n) => Array.from({ length: n }, (_, i) => String(i * 7919 % 100003)).join(', ');
+  const cases = [
+    // name, the pieces written, in order
+    ['a listing as one long line', ['Wprowadzone liczby\n', digits(30000), '\n']],
+    ['many short lines', Array.from({ length: 3000 }, (_, i) => `linia ${i}\n`)],
+    ['lines exactly as wide as the terminal', ['x'.repeat(40) + '\n'].concat(
+      Array.from({ length: 800 }, () => 'y'.repeat(40) + '\n'))],
+    ['a long line after an escape sequence, without a line end',
+     ['\r\x1b[Kpostep 5%', '\r\x1b[K', digits(20000)]],
+    ['short lines, then a long line, then short lines',
+     ['a\nb\n', digits(8000), '\nc\n', 'd'.repeat(4000) + '\ne\n']],
+    ['a long line that began before the terminal was reset',
+     [digits(9000), 'RESET', 'po\n', digits(9000)]],
+    ['text with tabs and Polish letters between long lines',
+     [digits(6000), '\tz\u00f3\u0142w\n', digits(6000), '\n\u0105\n']],
+  ];
+  for (const [name, pieces] of cases) {
+    await t.test(name, async () => {
+      const result = await page.evaluate(async (pieces) => {
+        const { TerminalOutput } = await import('./terminal-output.js');
+        const options = { cols: 40, rows: 10, scrollback: 100, convertEol: true };
+        const whole = new Terminal(options);
+        const trimmed = new Terminal(options);
+        let drawn = 0;
+        const write = trimmed.write.bind(trimmed);
+        trimmed.write = (data, callback) => {
+          drawn += data.length;
+          write(data, callback);
+        };
+        const output = new TerminalOutput(trimmed);
+        const written = () => new Promise((resolve) => whole.write('', resolve));
+        let total = 0;
+        // All at once, as output comes faster than a terminal draws it.
+        for (const piece of pieces) {
+          if (piece === 'RESET') {
+            await written();  // xterm.js's own reset leaves a write going
+            whole.reset();
+            output.reset();
+            continue;
+          }
+          total += piece.length;
+          whole.write(piece);
+          output.write(piece);
+        }
+        await written();
+        await output.drained();
+        const lines = (term) => {
+          const buffer = term.buffer.active;
+          const all = [];
+          for (let i = 0; i < buffer.length; ++i) {
+            const line = buffer.getLine(i);
+            all.push((line.isWrapped ? '+' : ' ') + line.translateToString(true));
+          }
+          return { all, x: buffer.cursorX, y: buffer.cursorY };
+        };
+        const result = { whole: lines(whole), trimmed: lines(trimmed), drawn, total };
+        whole.dispose();
+        trimmed.dispose();
+        return result;
+      }, pieces);
+      assert.deepEqual(result.trimmed, result.whole);
+      if (result.total > 20000) {
+        assert.ok(result.drawn < result.total / 2, `${result.drawn} of ${result.total} bytes drawn`);
+      }
+    });
+  }
+  await page.close();
+});
+
+// A copy of the site with one of its files missing or damaged, served
+// cross-origin isolated.
+async function brokenSite(change) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-broken-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  const server = await serve('node', ['web/tools/serve.js', copy, '0']);
+  return { copy, server, undo: () => fs.cpSync(path.join(root, 'build-web/site'), copy,
+                                               { recursive: true }) };
+}
+
+test('a program that cannot be loaded says why, and starts again once it can', async (t) => {
+  const cases = [
+    ['its .wasm is missing', (copy) => fs.rmSync(path.join(copy, 'threads/wyszukiwanie_binarne.wasm'))],
+    ['its .wasm is damaged', (copy) => fs.writeFileSync(
+      path.join(copy, 'threads/wyszukiwanie_binarne.wasm'), Buffer.from('\0asm\x01\0\0\0garbage'))],
+    ['its script is missing', (copy) => fs.rmSync(path.join(copy, 'threads/wyszukiwanie_binarne.js'))],
+  ];
+  for (const [name, change] of cases) {
+    await t.test(name, async () => {
+      const site = await brokenSite();
+      change(site.copy);
+      servers.broken = site.server;
+      try {
+        const page = await open('broken', { greeting: false, faulty: true });
+        await page.waitForFunction(() => wbPage.runs === 1 && !wbPage.running);
+        const screen = async () => (await page.evaluate(() => wbPage.screen())).join('\n');
+        assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
+        assert.match(await screen(), /\[Blad programu: \S/);
+        assert.equal(await page.isEnabled('#again'), true);
+        // Enter tries again, and fails again the same way.
+        await page.keyboard.press('Enter');
+        await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+        assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
+        // Once the file is back, the button starts the program.
+        site.undo();
+        await page.click('#again');
+        await waitForGreeting(page);
+        assert.doesNotMatch(await page.textContent('#status'), /Błąd/);
+        await typeKeys(page, '5 3 8 0 8\n');
+        await pressAtPause(page);
+        assert.equal((await result(page)).status, 0);
+        await page.close();
+      } finally {
+        site.server.child.kill();
+        delete servers.broken;
+        fs.rmSync(site.copy, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+// A host that sends no headers of its own, as most free ones: Python's.
+// The page's service worker isolates it after one reload and keeps its
+// files; with the server gone, the page runs from the cache; a new build
+// takes the old one's place.
+test('on a plain static host the page isolates itself, then works offline, and takes a new build', async (t) => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-static-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  const python = (port) => serve('python3', ['-u', '-m', 'http.server', String(port),
+                                             '--bind', '127.0.0.1', '--directory', copy],
+                                 { quiet: true });
+  servers.static = await python(0);
+  const port = new URL(servers.static.url).port;
+  let page;
+  const reload = async () => {
+    await page.reload();
+    await waitForGreeting(page);
+  };
+  const dialogue = async () => {
+    await typeKeys(page, '5 3 8 0 8\n');
+    await pressAtPause(page);
+    const run = await result(page);
+    const expected = nativeRun('5 3 8 0 8\n');
+    assert.equal(run.out, expected.out + kPrompt + '\n');
+    assert.equal(run.err, expected.err);
+    assert.equal(run.status, expected.status);
+  };
+  const notice = () => page.textContent('#offline');
+  try {
+    await t.test('isolated after one reload, it sorts on 2 threads', async () => {
+      page = await open('static', { greeting: false });
+      // The first page reloads itself once its service worker is active.
+      await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
+                                       wbPage.out.startsWith('Program'));
+      assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type),
+                   'reload');
+      assert.equal(await notice(), '');
+      const input = randomNumbers(20000);
+      const run = await giveFile(page, input);
+      assert.equal(run.out, nativeRun(input).out);
+      if (await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
+        assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
+      }
+    });
+    await t.test('with the server stopped, a reload runs a dialogue exactly', async () => {
+      await stop(servers.static);
+      await reload();
+      assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      assert.match(await notice(), /kopii zapisanej w przeglądarce/);
+      await dialogue();
+    });
+    await t.test("a new build's files replace the cached ones", async () => {
+      fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
+      const version = spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy],
+                                { encoding: 'utf8' }).stdout.trim();
+      servers.static = await python(port);
+      await reload();
+      assert.equal(await notice(), '');
+      // The new service worker installs, takes over and drops the old cache.
+      await page.evaluate(async (name) => {
+        while ((await caches.keys()).join() !== name) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      }, 'wyszukiwanie_binarne-' + version);
+      await stop(servers.static);
+      await reload();
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      const style = await page.evaluate(async () => (await fetch('style.css')).text());
+      assert.match(style, /nowa wersja/);
+      await dialogue();
+    });
+  } finally {
+    await page?.close();
+    await stop(servers.static);
+    delete servers.static;
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// The resident memory of this browser's processes (those this test
+// process started), in bytes.
+function browserMemory() {
+  const parents = new Map();
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const ours = new Set([process.pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [pid, parent] of parents) {
+      if (!ours.has(pid) && ours.has(parent)) {
+        ours.add(pid);
+        grew = true;
+      }
+    }
+  }
+  ours.delete(process.pid);
+  let total = 0;
+  for (const pid of ours) {
+    try {
+      const rss = fs.readFileSync(`/proc/${pid}/status`, 'utf8').match(/^VmRSS:\s+(\d+) kB/m);
+      if (rss) total += Number(rss[1]) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+// Drops the file at `file` (a path) on the terminal, as a person would
+// drag it there: the browser reads it from the disk, not from the test.
+async function dropFromDisk(page, file) {
+  await page.evaluate(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.id = 'test-drop';
+    input.hidden = true;
+    document.body.append(input);
+  });
+  await page.setInputFiles('#test-drop', file);
+  const runs = await page.evaluate(() => wbPage.runs);
+  await page.evaluate(() => {
+    const input = document.getElementById('test-drop');
+    const files = new DataTransfer();
+    files.items.add(input.files[0]);
+    input.remove();
+    document.getElementById('terminal').dispatchEvent(
+      new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction((n) => wbPage.runs > n, runs);
+}
+
+// A file far larger than the memory a tab should take for it: a few
+// numbers, then one binary token of hundreds of megabytes (no blanks in
+// it), then the 0 and the number to find. The program reads all of it
+// and reports the token once; the page must hand it over in pieces.
+test('a file of several hundred megabytes dropped on the page is read in pieces, memory bounded', async (t) => {
+  const size = 400 << 20;
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-large-'));
+  const file = path.join(work, 'duzy.bin');
+  const block = Buffer.alloc(1 << 20);
+  for (let i = 0; i < block.length; ++i) {
+    let c = (i * 131 + 7) & 0xff;
+    if (c === 0x20 || (c >= 0x09 && c <= 0x0d)) c = 0x80;  // no blanks
+    block[i] = c;
+  }
+  const fd = fs.openSync(file, 'w');
+  fs.writeSync(fd, '5 3 8 ');
+  for (let written = 0; written < size; written += block.length) fs.writeSync(fd, block);
+  fs.writeSync(fd, ' 0 8\n');
+  fs.closeSync(fd);
+  const input = fs.openSync(file, 'r');
+  const reference = spawnSync(native, [], { stdio: [input, 'pipe', 'pipe'] });
+  fs.closeSync(input);
+  const expected = { out: reference.stdout.toString('latin1'),
+                     err: reference.stderr.toString('latin1'), status: reference.status };
+  try {
+    for (const [name, which, serviceWorkers] of [['threads', 'isolated', true],
+                                                 ['one thread', 'plain', false]]) {
+      await t.test(name, async () => {
+        const page = await open(which, { serviceWorkers });
+        const before = browserMemory();
+        let peak = before;
+        const sampler = setInterval(() => { peak = Math.max(peak, browserMemory()); }, 100);
+        try {
+          await dropFromDisk(page, file);
+          const run = await result(page);
+          assert.equal(run.out, expected.out);
+          assert.equal(withoutProgress(run.err), expected.err);
+          assert.equal(run.status, expected.status);
+        } finally {
+          clearInterval(sampler);
+        }
+        peak = Math.max(peak, browserMemory());
+        const grew = peak - before;
+        t.diagnostic(`${name}: the browser's memory grew by ${(grew / 2 ** 20).toFixed(0)} MiB ` +
+                     `at most, for a file of ${(size / 2 ** 20).toFixed(0)} MiB`);
+        // Held whole, the file alone would take all of its size, twice
+        // over (the page's copy and the program's); read in pieces, what
+        // grows is the next run's own memory, and garbage not yet
+        // collected, whatever the file's size.
+        assert.ok(grew < size / 2, `grew by ${grew} bytes`);
+        await page.close();
+      });
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
 });
 
 test('no console error and no request outside the page', () => {

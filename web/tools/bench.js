@@ -4,7 +4,11 @@
 // (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
 // The site must be built (web/build.sh). Each side's sort is timed between
 // the last piece of output before it (the listing) and the first after it,
-// so that reading and listing the numbers do not count.
+// so that reading and listing the numbers do not count. The page's whole
+// run is timed from the file given to the terminal showing all of it, and
+// set against its sort: what the page does besides sorting, round by
+// round in one page. The load average beside each round says how busy
+// the machine was.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -65,8 +69,8 @@ async function runPage(page, file) {
   const start = performance.now();
   // No time limit: on a loaded machine the page may still be drawing the last run.
   await page.setInputFiles('#file', file, { timeout: 0 });
-  await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running, runs,
-                             { timeout: 0, polling: 500 });
+  await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running && wbPage.drawn(),
+                             runs, { timeout: 0, polling: 100 });
   const whole = (performance.now() - start) / 1000;
   const run = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes,
                                            workers: wbPage.workers }));
@@ -102,9 +106,13 @@ function median(list) {
     const nativeTimes = [];
     const pageTimes = [];
     const shares = [];
+    const pageOverSort = [];
+    const load = () => os.loadavg()[0].toFixed(1);
     for (let round = 1; round <= rounds; ++round) {
+      const loadBefore = load();
       const a = await runNative(file);
       const b = await runPage(page, file);
+      pageOverSort.push(b.whole / b.sort);
       if (a.out !== b.out) throw new Error('the page and the native program differ');
       nativeTimes.push(a.sort);
       pageTimes.push(b.sort);
@@ -118,14 +126,15 @@ function median(list) {
                   `ratio ${(b.sort / a.sort).toFixed(2)}; WebAssembly 128-bit min/max ceiling ` +
                   `${ceiling.mean.toFixed(1)} per ns (${ceiling.best.toFixed(1)} in the quickest ` +
                   `call), the sort ${(100 * shares[shares.length - 1]).toFixed(0)}% of it; ` +
-                  `load ${os.loadavg()[0].toFixed(1)}`);
+                  `Chromium's whole run ${(b.whole / b.sort).toFixed(2)}x its sort; ` +
+                  `load ${loadBefore} -> ${load()}`);
     }
     const n = median(nativeTimes);
     const b = median(pageTimes);
     console.log(`median: native ${(exchanges / n / 1e9).toFixed(1)} per ns, ` +
                 `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
                 `${(b / n).toFixed(2)}x the native time, its sort ${(100 * median(shares)).toFixed(0)}% ` +
-                `of the WebAssembly ceiling`);
+                `of the WebAssembly ceiling; its whole run ${median(pageOverSort).toFixed(2)}x its sort`);
   } finally {
     await context.close();
     server.kill();
