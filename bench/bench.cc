@@ -17,7 +17,8 @@
 #include "console.h"
 #include "cpu.h"
 #include "diagnostics.h"
-#include "search.h"
+#include "inversions.h"
+#include "sort.h"
 #include "steps.h"
 #include "table.h"
 
@@ -305,7 +306,8 @@ const bool kBubbleBenchmarks = [] {
 
 // What --kroki adds to the program's sort, sortowanie_babelkowe, of n
 // random values: for a table larger than a screen, the count of its
-// exchanges on a copy, before the sort. Each
+// exchanges and of its passes that exchange, on a copy before the sort, and
+// the sketches of the table before and after. Each
 // repetition sorts the same values without and with the steps, back to
 // back, in turns first one and then the other first, so that both see the
 // same load on a shared machine: ratio = with / without, in wall time as
@@ -318,6 +320,10 @@ void BM_StepsCost(benchmark::State& state) {
   for (auto& v : start) v = static_cast<std::int32_t>(random());
   SinkBuf sink;
   std::streambuf* old_out = std::cout.rdbuf(&sink);
+  // As main sets them up: the console's lines, and the records for a page.
+  ConsoleSteps console(std::cout);
+  JsonSteps records(SendStepRecords);
+  StepTee steps(console, records);
   static bool steps_first = false;
   double wall[2] = {0, 0};  // without, with
   double cpu[2] = {0, 0};
@@ -328,7 +334,7 @@ void BM_StepsCost(benchmark::State& state) {
       const int shown = (turn == 0) == steps_first ? 1 : 0;
       Tab[0] = n;
       std::copy(start.begin(), start.end(), Tab + 1);
-      ShowSteps(shown == 1);
+      SetStepListener(shown == 1 ? &steps : nullptr);
       const std::clock_t cpu_start = std::clock();
       const auto wall_start = std::chrono::steady_clock::now();
       sortowanie_babelkowe();
@@ -341,7 +347,7 @@ void BM_StepsCost(benchmark::State& state) {
     }
     state.SetIterationTime(wall[0] + wall[1]);
   }
-  ShowSteps(false);
+  SetStepListener(nullptr);
   std::cout.rdbuf(old_out);
   if (!sorted) state.SkipWithError("not sorted");
   const auto runs = static_cast<double>(state.iterations());

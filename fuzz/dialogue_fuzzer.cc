@@ -12,6 +12,7 @@
 #include "dialogue.h"
 #include "model.h"
 #include "steps.h"
+#include "steps_testing.h"
 #include "streams.h"
 #include "table.h"
 
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                             : "Szukana liczba jest na pozycji:" +
                                   std::to_string(position) + "\n";
     result_step = position == -1
-                      ? "| wynik: brak (-1)"
+                      ? "| wynik: -1 (liczby nie ma w tablicy)"
                       : "| wynik: pozycja " + std::to_string(position);
   }
   // The sort exchanges each pair that stands in the wrong order, once.
@@ -59,8 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       inversions += entry.values[i] > entry.values[j];
     }
   }
-  const std::string exchanges_step =
-      ", zamian: " + std::to_string(inversions) + ", czas: ";
+  // Counts from 10 000 on in groups of three digits.
+  std::string grouped = std::to_string(inversions);
+  for (std::size_t at = grouped.size(); grouped.size() > 4 && at > 3;
+       at -= 3) {
+    grouped.insert(at - 3, 1, ' ');
+  }
+  const std::string exchanges_step = ", zamian: " + grouped + "\n";
   const std::string expected =
       "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
       "Podaj liczby do posortowania i wyszukania\n"
@@ -72,29 +78,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // Once as typed, once with the steps shown, which only add lines.
   std::string shown[2];
   int got[2];
+  std::stringbuf out[2];
+  ConsoleSteps console(std::cout);
   for (int steps = 0; steps < 2; ++steps) {
     for (std::int32_t i = 0; i <= Tab[0]; ++i) Tab[i] = 0;
     ResetProblems();
-    ShowSteps(steps == 1);
+    SetStepListener(steps == 1 ? &console : nullptr);
     std::stringbuf raw(bytes);
     TextInput in(raw);
-    std::stringbuf out;
     std::FILE* quiet = std::fopen("/dev/null", "w");
     SetMessageStream(quiet);
     std::streambuf* old_in = std::cin.rdbuf(&in);
-    std::streambuf* old_out = std::cout.rdbuf(&out);
+    std::streambuf* old_out = std::cout.rdbuf(&out[steps]);
     got[steps] = RunDialogue();
     std::cin.rdbuf(old_in);
     std::cout.rdbuf(old_out);
     SetMessageStream(nullptr);
     std::fclose(quiet);
-    shown[steps] = out.str();
+    shown[steps] = out[steps].str();
   }
-  ShowSteps(false);
+  SetStepListener(nullptr);
 
   model::Check(shown[0] == expected, "standard output");
   model::Check(got[0] == status, "exit status");
-  model::Check(WithoutSteps(shown[1]) == expected,
+  model::Check(testing::WithoutSteps(shown[1]) == expected,
                "standard output less the steps");
   model::Check(got[1] == status, "exit status with the steps");
   model::Check(shown[1].find(exchanges_step) != std::string::npos,

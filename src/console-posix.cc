@@ -303,4 +303,6 @@ int WriteStandardError(const char* data, std::size_t size) {
   return WriteAll(STDERR_FILENO, data, size);
 }
 
+void SendStepRecords(std::string_view) {}
+
 }  // namespace wb

@@ -107,6 +107,14 @@ constexpr WriteError kWriteErrors[] = {
     {"EFBIG", EFBIG},   {"EACCES", EACCES}, {"EPERM", EPERM}};
 
 // clang-format off
+// The worker's hook, where there is one (not under Node).
+EM_JS(void, SendStepRecordsHere, (const char* data, int size), {
+  // A copy: the decoder refuses shared memory.
+  if (Module["wbSteps"]) {
+    Module["wbSteps"](new TextDecoder().decode(HEAPU8.slice(data, data + size)));
+  }
+});
+
 // On the main thread, which has the page's terminal (or Node's streams).
 // Returns 0, or 1 with Node's error code in `code` (16 bytes: cut to 15).
 EM_JS(int, WriteOutHere, (const char* data, int size, char* code), {
@@ -275,6 +283,16 @@ int WriteStandardOutput(const char* data, std::size_t size) {
     size -= now;
   }
   return 0;
+}
+
+void SendStepRecords(std::string_view jsonl) {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+  emscripten_sync_run_in_main_runtime_thread(
+      EM_FUNC_SIG_VII, SendStepRecordsHere, jsonl.data(),
+      static_cast<int>(jsonl.size()));
+#else
+  SendStepRecordsHere(jsonl.data(), static_cast<int>(jsonl.size()));
+#endif
 }
 
 }  // namespace wb

@@ -245,4 +245,6 @@ int WriteStandardError(const char* data, std::size_t size) {
   return WriteAll(2, data, size);
 }
 
+void SendStepRecords(std::string_view) {}
+
 }  // namespace wb

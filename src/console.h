@@ -58,6 +58,11 @@ std::size_t ReadStandardInput(char* data, std::size_t size);
 int WriteStandardOutput(const char* data, std::size_t size);
 int WriteStandardError(const char* data, std::size_t size);
 
+// Hands the page a batch of the steps' JSON records (steps.h), whole lines:
+// in the browser, to the worker that runs the program, which posts them on.
+// Elsewhere nothing takes them, and it does nothing.
+void SendStepRecords(std::string_view jsonl);
+
 }  // namespace wb
 
 #endif  // WB_CONSOLE_H_

@@ -333,12 +333,14 @@ TEST(Pause, WaitsTheSameWithTheStepsShown) {
   TerminalRun run(launch);
   ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
   run.Type("5 3 8 0\n");
-  ASSERT_TRUE(run.WaitFor("| przebiegow: 3, porownan: 6, zamian: 1, czas: "));
+  ASSERT_TRUE(run.WaitFor("| przebiegow: 3, porownan: 6, zamian: 1\r\n"));
   ASSERT_TRUE(run.WaitFor("Podaj liczbe do wyszukania:\r\n"));
   EXPECT_EQ(run.Status(0ms), -1);
   run.Type("8\n");
   ASSERT_TRUE(
       run.WaitFor("| wynik: pozycja 3\r\n"
+                  "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) "
+                  "+ 1 = 2\r\n"
                   "Szukana liczba jest na pozycji:3\r\n" +
                   std::string(kPausePrompt)));
   EXPECT_EQ(run.Drain(300ms), "");

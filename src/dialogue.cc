@@ -6,7 +6,7 @@
 
 #include "diagnostics.h"
 #include "search.h"
-#include "steps.h"
+#include "sort.h"
 #include "streams.h"
 #include "table.h"
 #include "token.h"
@@ -35,7 +35,7 @@ int RunDialogue() {
   if (const std::optional<std::int32_t> sought =
           ReadNumber(*std::cin.rdbuf())) {
     const std::int32_t position = wyszukanie(1, Tab[0], *sought);
-    if (StepsShown()) ShowSearchEnd(position);
+    ReportSearchResult(position);
     if (position == -1) {
       std::cout << "Szukanej liczby nie ma w podanym zbiorze\n";
     } else {

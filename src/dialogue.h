@@ -8,8 +8,8 @@ namespace wb {
 // them again, asks for one number and says where it stands in the sorted
 // order or that it is absent. Returns the exit status: 0 when the answer
 // was written and every token was used as typed, 1 otherwise. Stops at the
-// first write error, which it reports. With the steps shown (steps.h), the
-// sort's come after the first listing and the search's after the sought
+// first write error, which it reports. With a step listener (steps.h), the
+// sort's steps come after the first listing and the search's after the sought
 // number, each on lines of their own.
 int RunDialogue();
 

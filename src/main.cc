@@ -12,8 +12,14 @@
 int main(int argc, char** argv) {
   wb::StandardStreams streams;
   if (const auto status = wb::RunOption(argc, argv)) return *status;
-  wb::ShowSteps(wb::StepsAsked(argc, argv));
+  // The steps on the console, and as records for the page where there is
+  // one (console.h).
+  wb::ConsoleSteps console(std::cout);
+  wb::JsonSteps records(wb::SendStepRecords);
+  wb::StepTee steps(console, records);
+  if (wb::StepsAsked(argc, argv)) wb::SetStepListener(&steps);
   const int status = wb::RunDialogue();
+  wb::SetStepListener(nullptr);
   // After a write error nobody sees the prompt, so nobody is asked for a key.
   if (!std::cout) return status;
   if (!wb::Pause()) return 1;

@@ -1,5 +1,6 @@
-// The teaching view: the exchanges it counts, the lines it shows, and that
-// it only adds lines to the dialogue.
+// The teaching view: its events against a model of the passes and the
+// search, the console's lines against the records, the layout, and that it
+// only adds lines to the dialogue.
 #include "steps.h"
 
 #include <gtest/gtest.h>
@@ -12,216 +13,505 @@
 #include <string>
 #include <vector>
 
+#include "bubble.h"
 #include "search.h"
+#include "sort.h"
+#include "steps_testing.h"
 #include "table.h"
 #include "test_process.h"
 
 namespace wb {
 namespace {
 
-// The exchanges of n plain bubble passes, as written.
-std::uint64_t PlainPassExchanges(std::vector<std::int32_t> values) {
-  std::uint64_t exchanges = 0;
-  for (std::size_t pass = 0; pass < values.size(); ++pass) {
-    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
-      if (values[i] > values[i + 1]) {
-        std::swap(values[i], values[i + 1]);
-        ++exchanges;
-      }
-    }
-  }
-  return exchanges;
-}
+using testing::WithoutSteps;
 
 void Fill(const std::vector<std::int32_t>& values) {
   Tab[0] = static_cast<std::int32_t>(values.size());
   std::copy(values.begin(), values.end(), Tab + 1);
 }
 
-// Runs `work` with the steps shown and standard output caught.
-template <typename Work>
-std::string Shown(Work work) {
-  std::stringbuf out;
-  std::streambuf* const old = std::cout.rdbuf(&out);
-  ShowSteps(true);
-  work();
-  ShowSteps(false);
-  std::cout.rdbuf(old);
-  return out.str();
+struct Caught {
+  std::string console;               // the step lines, with their leads
+  std::vector<std::string> records;  // one JSON record each
+};
+
+// Sorts the table and searches it for `sought`, as the dialogue does, with
+// both renderings listening.
+Caught SortAndSearch(std::int32_t sought) {
+  std::ostringstream console_out;
+  ConsoleSteps console(console_out);
+  std::string jsonl;
+  {
+    JsonSteps records([&jsonl](std::string_view batch) {
+      EXPECT_EQ(batch.back(), '\n');  // whole lines only
+      jsonl += batch;
+    });
+    StepTee both(console, records);
+    testing::ListenerSet set(&both);
+    sortowanie_babelkowe();
+    ReportSearchResult(wyszukanie(1, Tab[0], sought));
+  }
+  Caught caught{console_out.str(), {}};
+  std::istringstream lines(jsonl);
+  for (std::string line; std::getline(lines, line);) {
+    caught.records.push_back(line);
+  }
+  return caught;
 }
 
-// The sort's own time varies from run to run.
-std::string WithoutTime(const std::string& text) {
-  static const std::regex time("czas: [0-9]+(,[0-9]{3})? (ns|us|ms|s)");
-  return std::regex_replace(text, time, "czas: T");
+// A record's "text", unescaped.
+std::string TextOf(const std::string& record) {
+  const std::string key = ",\"text\":\"";
+  const std::size_t at = record.find(key);
+  EXPECT_NE(at, std::string::npos) << record;
+  EXPECT_TRUE(record.ends_with("\"}")) << record;
+  if (at == std::string::npos) return "";
+  std::string text;
+  for (std::size_t i = at + key.size(); i + 2 < record.size(); ++i) {
+    if (record[i] == '\\') {
+      ++i;
+      text += record[i] == 'n' ? '\n' : record[i];
+    } else {
+      text += record[i];
+    }
+  }
+  return text;
 }
 
-TEST(Steps, CountsTheExchangesThatThePlainPassesMake) {
-  std::mt19937 random(2024);
-  // Across the small tables shown pass by pass and the larger ones counted
-  // beside the sort, around the count's runs of 32 values (the program's
-  // threads are CountWithTheThreadsThereAre's).
-  for (std::size_t size : {0u, 1u, 2u, 3u, 20u, 21u, 32u, 33u, 257u, 1000u}) {
-    for (int spread : {2, 1000, 0}) {  // 0: the full 32-bit range
-      SCOPED_TRACE(::testing::Message()
-                   << "size " << size << ", spread " << spread);
-      std::vector<std::int32_t> values(size);
-      for (auto& v : values) {
-        v = spread ? static_cast<std::int32_t>(random() %
-                                               static_cast<unsigned>(spread)) -
-                         spread / 2
-                   : static_cast<std::int32_t>(random());
-      }
-      if (size >= 4) {
-        values[0] = INT32_MAX;
-        values[1] = INT32_MIN;
-        values[size - 1] = INT32_MIN;
-        values[size / 2] = INT32_MAX;
-      }
-      const std::uint64_t expected = PlainPassExchanges(values);
+std::string List(const std::vector<std::int32_t>& values) {
+  std::string text = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) text += ",";
+    text += std::to_string(values[i]);
+  }
+  return text + "]";
+}
 
-      std::vector<std::int32_t> counted = values;
-      std::vector<std::int32_t> scratch(size);
-      EXPECT_EQ(CountInversions(counted.data(), scratch.data(), size),
-                expected);
-      std::vector<std::int32_t> sorted = values;
-      std::sort(sorted.begin(), sorted.end());
-      EXPECT_EQ(counted, sorted);
+// The records a model of the sort and the search expects, each up to its
+// text (the summary up to its time): the passes pair by pair as written,
+// the search call by call.
+std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
+                                      std::int32_t sought) {
+  std::vector<std::string> expected;
+  const std::size_t n = values.size();
+  const auto number = [](auto v) { return std::to_string(v); };
+  std::string sort = "{\"e\":\"sort\",\"n\":" + number(n);
+  if (n <= 20) sort += ",\"values\":" + List(values);
+  expected.push_back(sort);
+  const auto sketch = [&](const std::string& phase) {
+    const std::size_t buckets = std::min<std::size_t>(n, 1024);
+    std::string text =
+        "{\"e\":\"sketch\",\"phase\":\"" + phase + "\",\"buckets\":[";
+    for (std::size_t b = 0; b < buckets; ++b) {
+      // Positions floor(b*n/B)+1 .. floor((b+1)*n/B), counted from 1.
+      const auto first =
+          values.begin() + static_cast<std::ptrdiff_t>(b * n / buckets);
+      const auto last =
+          values.begin() + static_cast<std::ptrdiff_t>((b + 1) * n / buckets);
+      if (b > 0) text += ",";
+      text += '[';
+      text += number(*std::min_element(first, last));
+      text += ',';
+      text += number(*std::max_element(first, last));
+      text += ']';
+    }
+    expected.push_back(text + "]");
+  };
+  if (n > 20) sketch("before");
+  std::uint64_t exchanges = 0;
+  std::size_t last_exchange_pass = 0;
+  for (std::size_t pass = 1; pass <= n; ++pass) {
+    const std::string p = number(pass);
+    if (n <= 20) expected.push_back("{\"e\":\"pass\",\"pass\":" + p);
+    std::uint64_t made = 0;
+    std::size_t sorted_from = 1;
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::int32_t a = values[i - 1];
+      const std::int32_t b = values[i];
+      if (n <= 20) {
+        expected.push_back("{\"e\":\"compare\",\"pass\":" + p + ",\"i\":" +
+                           number(i) + ",\"left\":" + number(a) +
+                           ",\"right\":" + number(b) + ",\"exchanged\":" +
+                           (a > b ? "true" : "false"));
+      }
+      if (a > b) {
+        std::swap(values[i - 1], values[i]);
+        ++made;
+        sorted_from = i + 1;
+        last_exchange_pass = pass;
+      }
+    }
+    exchanges += made;
+    if (n <= 20) {
+      expected.push_back("{\"e\":\"passEnd\",\"pass\":" + p +
+                         ",\"exchanges\":" + number(made) +
+                         ",\"sortedFrom\":" + number(sorted_from) +
+                         ",\"values\":" + List(values));
+    }
+  }
+  if (n > 20) sketch("after");
+  expected.push_back("{\"e\":\"sortEnd\",\"n\":" + number(n) + ",\"passes\":" +
+                     number(n) + ",\"comparisons\":" +
+                     number(n * (n > 0 ? n - 1 : 0)) + ",\"exchanges\":" +
+                     number(exchanges) + ",\"lastExchangePass\":" +
+                     number(last_exchange_pass) + ",\"ns\":");
 
-      Fill(values);
-      const std::string shown = Shown(sortowanie_babelkowe);
-      const std::string summary =
-          "| przebiegow: " + std::to_string(size) +
-          ", porownan: " + std::to_string(size * (size ? size - 1 : 0)) +
-          ", zamian: " + std::to_string(expected) + ", czas: T\n";
-      ASSERT_GE(shown.size(), summary.size());
-      EXPECT_EQ(
-          WithoutTime(shown).substr(WithoutTime(shown).size() - summary.size()),
-          summary);
-      EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), Tab + 1));
+  std::int64_t lower = 1;
+  std::int64_t upper = static_cast<std::int64_t>(n);
+  std::int64_t position = -1;
+  for (std::size_t depth = 1;; ++depth) {
+    const std::string call = "{\"e\":\"call\",\"depth\":" + number(depth) +
+                             ",\"lower\":" + number(lower) + ",\"upper\":" +
+                             number(upper) + ",\"sought\":" + number(sought);
+    if (lower > upper) {
+      expected.push_back(call + ",\"empty\":true");
+      break;
+    }
+    const std::int64_t middle = (lower + upper) / 2;
+    const std::int32_t v = values[static_cast<std::size_t>(middle - 1)];
+    expected.push_back(call + ",\"middle\":" + number(middle) + ",\"value\":" +
+                       number(v) + ",\"order\":\"" +
+                       (v == sought ? "=" : v > sought ? ">" : "<") + "\"");
+    if (v == sought) {
+      position = middle;
+      break;
+    }
+    if (v > sought) {
+      upper = middle - 1;
+    } else {
+      lower = middle + 1;
+    }
+  }
+  std::int64_t from = position;
+  std::int64_t to = position;
+  if (position != -1) {
+    const auto at = [&values](std::int64_t slot) {
+      return values[static_cast<std::size_t>(slot - 1)];
+    };
+    while (from > 1 && at(from - 1) == sought) --from;
+    while (to < static_cast<std::int64_t>(n) && at(to + 1) == sought) ++to;
+  }
+  expected.push_back("{\"e\":\"result\",\"position\":" + number(position) +
+                     ",\"equalFrom\":" + number(from) + ",\"equalTo\":" +
+                     number(to));
+  return expected;
+}
+
+// What the console shows of a record: not the comparisons and passes'
+// beginnings of more than 10 values, nor the sketches.
+bool OnConsole(const std::string& record, std::size_t n) {
+  if (record.starts_with("{\"e\":\"sketch\"")) return false;
+  if (record.starts_with("{\"e\":\"pass\"") ||
+      record.starts_with("{\"e\":\"compare\"")) {
+    return n <= 10;
+  }
+  return true;
+}
+
+// Few distinct values, any, or the two limits of int32, and the limits now
+// and then among the others.
+std::vector<std::int32_t> RandomValues(std::mt19937& random, std::size_t n) {
+  std::vector<std::int32_t> values(n);
+  const int kind = static_cast<int>(random() % 3);
+  for (auto& v : values) {
+    if (kind == 0) {
+      v = static_cast<std::int32_t>(random() % 5) - 2;
+    } else if (kind == 1 && random() % 6 != 0) {
+      v = static_cast<std::int32_t>(random());
+    } else {
+      v = random() % 2 ? INT32_MAX : INT32_MIN;
+    }
+  }
+  return values;
+}
+
+TEST(Steps, RecordsFollowAModelOfThePassesAndTheCallsAndTheConsoleTheirWords) {
+  std::mt19937 random(24);
+  for (int run = 0; run < 600; ++run) {
+    // Every size from 0 to 25 many times, and once a table of more values
+    // than a sketch has buckets.
+    const std::size_t n = run == 0 ? 2500 : random() % 26;
+    const std::vector<std::int32_t> values = RandomValues(random, n);
+    std::int32_t sought = static_cast<std::int32_t>(random());
+    if (n > 0 && random() % 2 == 0) sought = values[random() % n];
+    if (random() % 8 == 0) sought = random() % 2 ? INT32_MAX : INT32_MIN;
+    SCOPED_TRACE(::testing::Message() << "n " << n << ", sought " << sought
+                                      << ", values " << List(values));
+    Fill(values);
+    const Caught caught = SortAndSearch(sought);
+    const std::vector<std::string> expected = ModelRecords(values, sought);
+    ASSERT_EQ(caught.records.size(), expected.size());
+    std::string shown;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const std::string& record = caught.records[i];
+      // Its fields as the model has them, then more (at least the text).
+      const bool open = expected[i].ends_with(":");
+      ASSERT_TRUE(record.starts_with(expected[i]) &&
+                  record.size() > expected[i].size() &&
+                  (open || record[expected[i].size()] == ','))
+          << "record " << i << "\n  got:      " << record
+          << "\n  expected: " << expected[i] << "...";
+      if (OnConsole(record, n)) {
+        std::istringstream lines(TextOf(record));
+        for (std::string line; std::getline(lines, line);) {
+          shown += std::string(kStepLead) + line + "\n";
+        }
+      }
+    }
+    ASSERT_EQ(caught.console, shown);
+  }
+}
+
+// Every line of every event fits 80 columns with its lead: over random
+// small tables at the limits of int32, and the largest counts and positions
+// a full table can have.
+TEST(Steps, FitEightyColumns) {
+  std::mt19937 random(80);
+  std::vector<std::string> texts;
+  for (int run = 0; run < 300; ++run) {
+    const std::size_t n = random() % 21;
+    const std::vector<std::int32_t> values = RandomValues(random, n);
+    Fill(values);
+    const std::int32_t sought = n > 0 ? values[random() % n] : INT32_MIN;
+    for (const std::string& record : SortAndSearch(sought).records) {
+      texts.push_back(TextOf(record));
+    }
+  }
+  const std::size_t most = kCapacity;
+  const std::int32_t limits[] = {INT32_MIN, INT32_MAX, -1'000'000'000};
+  const std::int32_t at = kCapacity;
+  for (const BubbleKernel& kernel : BuiltBubbleKernels()) {
+    for (const auto tick :
+         {std::chrono::nanoseconds(20), std::chrono::nanoseconds(100'000)}) {
+      texts.push_back(StepText(step::SortEnd{
+          most, std::uint64_t{most} * (most - 1) / 2, most - 1,
+          std::chrono::nanoseconds(999'999'999'999), tick, kernel.name}));
+      texts.push_back(StepText(step::SortEnd{
+          most, 1, 1, std::chrono::nanoseconds(999), tick, kernel.name}));
+    }
+  }
+  texts.push_back(StepText(step::Sort{most, Tab + 1}));
+  texts.push_back(StepText(step::Sketch{true, 3, limits}));
+  texts.push_back(StepText(
+      step::Call{21, at, at - 1, INT32_MIN, true, 0, 0, most, Tab + 1}));
+  for (const std::int32_t value : {INT32_MIN, INT32_MAX}) {
+    for (const std::int32_t sought : {INT32_MIN, INT32_MAX, 1}) {
+      texts.push_back(StepText(step::Call{20, at - 1, at, sought, false, at,
+                                          value, most, Tab + 1}));
+    }
+  }
+  texts.push_back(StepText(step::Result{at, 1, at, 21, 20, most}));
+  texts.push_back(StepText(step::Result{-1, -1, -1, 21, 20, most}));
+  for (const std::string& text : texts) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_LE(kStepLead.size() + line.size(), kStepColumns) << line;
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(),
+                              [](char c) { return c >= ' ' && c <= '~'; }))
+          << line;
     }
   }
 }
 
-TEST(Steps, ShowASmallTableAfterEveryPass) {
-  Fill({5, 3, 8, 1, 9, 3});
-  EXPECT_EQ(WithoutTime(Shown(sortowanie_babelkowe)),
-            "| sortowanie babelkowe: n = 6, przebiegow: 6, porownan w "
-            "przebiegu: 5\n"
-            "| po przebiegu 1 (zamian: 3): 3, 5, 1, 8, 3, 9\n"
-            "| po przebiegu 2 (zamian: 2): 3, 1, 5, 3, 8, 9\n"
-            "| po przebiegu 3 (zamian: 2): 1, 3, 3, 5, 8, 9\n"
-            "| po przebiegach 4-6 (zamian: 0): bez zmian\n"
-            "| przebiegow: 6, porownan: 30, zamian: 7, czas: T\n");
-  Fill({2, 1});
-  EXPECT_EQ(WithoutTime(Shown(sortowanie_babelkowe)),
-            "| sortowanie babelkowe: n = 2, przebiegow: 2, porownan w "
-            "przebiegu: 1\n"
-            "| po przebiegu 1 (zamian: 1): 1, 2\n"
-            "| po przebiegu 2 (zamian: 0): bez zmian\n"
-            "| przebiegow: 2, porownan: 2, zamian: 1, czas: T\n");
+// The sort's own time, and the kernel this processor runs, vary.
+std::string WithoutTime(const std::string& text) {
+  static const std::regex time(
+      "czas sortowania: [0-9]+(,[0-9]{3})? (ns|us|ms|s)( \\([^)]*\\))?");
+  static const std::regex kernel("jadrem [a-z0-9-]+");
+  return std::regex_replace(
+      std::regex_replace(text, time, "czas sortowania: T"), kernel,
+      "jadrem K");
 }
 
-TEST(Steps, ShowEveryCallOfTheSearch) {
+std::string ConsoleOf(const std::vector<std::int32_t>& values,
+                      std::int32_t sought) {
+  Fill(values);
+  return WithoutTime(SortAndSearch(sought).console);
+}
+
+TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
+  EXPECT_EQ(
+      ConsoleOf({3, 1, 2}, 3),
+      "| sortowanie babelkowe: n = 3\n"
+      "| przebiegow: 3, porownan w kazdym: 2\n"
+      "| para Tab[i], Tab[i+1] zamienia sie, gdy lewa liczba jest wieksza\n"
+      "| po przebiegu: * = pozycja objeta zamiana, | = dalej juz na miejscu\n"
+      "| pozycja:  1  2  3\n"
+      "| Tab:      3  1  2\n"
+      "| przebieg 1 z 3:\n"
+      "|   Tab[1] = 3 >  Tab[2] = 1: zamiana\n"
+      "|   Tab[2] = 3 >  Tab[3] = 2: zamiana\n"
+      "| po przebiegu 1 (zamian: 2), na miejscu od pozycji 3:\n"
+      "|           1* 2*|3*\n"
+      "| przebieg 2 z 3:\n"
+      "|   Tab[1] = 1 <= Tab[2] = 2: bez zamiany\n"
+      "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
+      "| po przebiegu 2 (zamian: 0): bez zamian, tablica uporzadkowana\n"
+      "| przebieg 3 z 3:\n"
+      "|   Tab[1] = 1 <= Tab[2] = 2: bez zamiany\n"
+      "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
+      "| po przebiegu 3 (zamian: 0): bez zamian, tablica uporzadkowana\n"
+      "| przebiegow: 3, porownan: 6, zamian: 2\n"
+      "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+      "| ostatnia zamiana w przebiegu 1; przebiegi 2-3 juz nic nie "
+      "zmieniaja\n"
+      "| koniec po pierwszym przebiegu bez zamian oszczedzilby 2 porownan\n"
+      "| czas sortowania: T\n"
+      "| (sam sort jadrem K, bez krokow, jak dla kazdego n)\n"
+      "| pozycja:  1  2  3\n"
+      "| Tab:      1  2  3\n"
+      "| wywolanie 1: wyszukanie(1, 3, 3)\n"
+      "| zakres:   -  ^  -\n"
+      "|   srodek = (1+3) div 2 = 2\n"
+      "|   Tab[2] = 2 < szukana liczba 3\n"
+      "|   szukamy dalej w prawej polowie: 3..3\n"
+      "| wywolanie 2: wyszukanie(3, 3, 3)\n"
+      "| zakres:         ^\n"
+      "|   srodek = (3+3) div 2 = 3\n"
+      "|   Tab[3] = 3 = szukana liczba: znaleziono\n"
+      "| wynik: pozycja 3\n"
+      "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) + 1 = 2\n");
+}
+
+TEST(Steps, ShowTheSearchsEndInWords) {
   const struct {
     const char* name;
-    std::vector<std::int32_t> sorted;
+    std::vector<std::int32_t> values;
     std::int32_t sought;
-    std::string shown;
+    const char* tail;  // the console's last lines
   } cases[] = {
-      {"duplicates: the first middle that holds it",
-       {7, 7, 7},
+      {"equal values: the first middle that holds one",
+       {7, 1, 7, 7},
        7,
-       "| wyszukanie(1, 3, 7): srodek (1+3)/2 = 2, Tab[2] = 7 = 7, "
-       "znaleziona\n"
-       "| wynik: pozycja 2; ta liczba stoi na pozycjach 1-3, a wyszukanie "
-       "konczy sie na pierwszym srodku, ktory ja trzyma\n"},
-      {"below every value",
-       {3, 5, 8},
+       "|   Tab[2] = 7 = szukana liczba: znaleziono\n"
+       "| wynik: pozycja 2; ta liczba stoi na pozycjach 2-4,\n"
+       "| a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
+       "znajdzie\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 4: floor(log2 4) + 1 = "
+       "3\n"},
+      {"below every value: the half left is empty",
+       {5},
        1,
-       "| wyszukanie(1, 3, 1): srodek (1+3)/2 = 2, Tab[2] = 5 > 1, dalej "
-       "lewa polowa 1..1\n"
-       "|   wyszukanie(1, 1, 1): srodek (1+1)/2 = 1, Tab[1] = 3 > 1, dalej "
-       "lewa polowa 1..0\n"
-       "|     wyszukanie(1, 0, 1): pusty przedzial\n"
-       "| wynik: brak (-1)\n"},
-      {"above every value",
-       {3, 5, 8},
-       9,
-       "| wyszukanie(1, 3, 9): srodek (1+3)/2 = 2, Tab[2] = 5 < 9, dalej "
-       "prawa polowa 3..3\n"
-       "|   wyszukanie(3, 3, 9): srodek (3+3)/2 = 3, Tab[3] = 8 < 9, dalej "
-       "prawa polowa 4..3\n"
-       "|     wyszukanie(4, 3, 9): pusty przedzial\n"
-       "| wynik: brak (-1)\n"},
-      {"between two values",
-       {3, 5, 8},
-       4,
-       "| wyszukanie(1, 3, 4): srodek (1+3)/2 = 2, Tab[2] = 5 > 4, dalej "
-       "lewa polowa 1..1\n"
-       "|   wyszukanie(1, 1, 4): srodek (1+1)/2 = 1, Tab[1] = 3 < 4, dalej "
-       "prawa polowa 2..1\n"
-       "|     wyszukanie(2, 1, 4): pusty przedzial\n"
-       "| wynik: brak (-1)\n"},
-      {"found after halving",
-       {1, 7, 7, 7},
-       7,
-       "| wyszukanie(1, 4, 7): srodek (1+4)/2 = 2, Tab[2] = 7 = 7, "
-       "znaleziona\n"
-       "| wynik: pozycja 2; ta liczba stoi na pozycjach 2-4, a wyszukanie "
-       "konczy sie na pierwszym srodku, ktory ja trzyma\n"},
-      {"one value",
-       {-4},
-       -4,
-       "| wyszukanie(1, 1, -4): srodek (1+1)/2 = 1, Tab[1] = -4 = -4, "
-       "znaleziona\n"
-       "| wynik: pozycja 1\n"},
-      {"the extremes",
-       {INT32_MIN, 1, INT32_MAX},
-       INT32_MAX,
-       "| wyszukanie(1, 3, 2147483647): srodek (1+3)/2 = 2, Tab[2] = 1 < "
-       "2147483647, dalej prawa polowa 3..3\n"
-       "|   wyszukanie(3, 3, 2147483647): srodek (3+3)/2 = 3, Tab[3] = "
-       "2147483647 = 2147483647, znaleziona\n"
-       "| wynik: pozycja 3\n"},
+       "|   Tab[1] = 5 > szukana liczba 1\n"
+       "|   szukamy dalej w lewej polowie, ale ta jest pusta\n"
+       "| wywolanie 2: wyszukanie(1, 0, 1)\n"
+       "|   przedzial pusty (poczatek 1 za koncem 0): tu liczby nie ma\n"
+       "| wynik: -1 (liczby nie ma w tablicy)\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 1: floor(log2 1) + 1 = "
+       "1\n"},
       {"an empty table",
        {},
        5,
-       "| wyszukanie(1, 0, 5): pusty przedzial\n"
-       "| wynik: brak (-1)\n"},
+       "| (sam sort jadrem K, bez krokow, jak dla kazdego n)\n"
+       "| wywolanie 1: wyszukanie(1, 0, 5)\n"
+       "|   przedzial pusty (poczatek 1 za koncem 0): tu liczby nie ma\n"
+       "| wynik: -1 (liczby nie ma w tablicy)\n"
+       "| sprawdzone srodki: 0 (pusta tablica nie ma srodka)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Fill(c.sorted);
-    std::int32_t position = 0;
-    const std::string shown = Shown([&] {
-      position = wyszukanie(1, Tab[0], c.sought);
-      ShowSearchEnd(position);
-    });
-    EXPECT_EQ(shown, c.shown);
-    // The same search, unseen, gives the same answer.
-    EXPECT_EQ(wyszukanie(1, Tab[0], c.sought), position);
+    const std::string shown = ConsoleOf(c.values, c.sought);
+    EXPECT_TRUE(shown.ends_with(c.tail)) << shown;
   }
 }
 
-TEST(Steps, GiveTheSortsTimeInTheUnitThatFits) {
+TEST(Steps, ShowTheTableOfEveryPassInColumnsThatWrap) {
+  // More values than the comparisons are shown for: the passes' tables
+  // only, in cells as wide as the widest value, the parts of a wrapped row
+  // together.
+  std::vector<std::int32_t> values(11);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<std::int32_t>(i) * 100;
+  }
+  values[0] = INT32_MAX;
+  values[10] = INT32_MIN;
+  Fill(values);
+  EXPECT_EQ(StepText(step::PassEnd{1, 10, 10, 11, Tab + 1, 0x7ff}),
+            "po przebiegu  1 (zamian: 10), na miejscu od pozycji 10:\n"
+            "           2147483647*         100*         200*         300*  "
+            "       400*\n"
+            "                  500*         600*         700*         800*|"
+            "        900*\n"
+            "          -2147483648*");
+  const std::string start = StepText(step::Sort{11, Tab + 1});
+  EXPECT_TRUE(start.ends_with(
+      "pozycja:            1            2            3            4        "
+      "    5\n"
+      "Tab:       2147483647          100          200          300        "
+      "  400\n"
+      "                    6            7            8            9        "
+      "   10\n"
+      "                  500          600          700          800        "
+      "  900\n"
+      "                   11\n"
+      "          -2147483648"))
+      << start;
+}
+
+TEST(Steps, ExplainALargeTablesTotalsAndTime) {
   using std::chrono::nanoseconds;
+  const auto end = [](nanoseconds took, nanoseconds tick) {
+    return StepText(
+        step::SortEnd{100'000, 2'494'636'470, 99'000, took, tick, "avx2"});
+  };
+  EXPECT_EQ(StepText(step::Sort{100'000, Tab + 1}),
+            "sortowanie babelkowe: n = 100 000\n"
+            "przebiegow: 100 000, porownan w kazdym: 99 999\n"
+            "(tablica po kazdym przebiegu tylko do n = 20)");
+  EXPECT_EQ(end(nanoseconds(1'234'567'890), nanoseconds(20)),
+            "przebiegow: 100 000, porownan: 9 999 900 000, zamian: 2 494 636 "
+            "470\n"
+            "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+            "ostatnia zamiana w przebiegu 99 000; przebiegi 99 001-100 000 "
+            "juz nic nie zmieniaja\n"
+            "koniec po pierwszym przebiegu bez zamian oszczedzilby 99 899 001 "
+            "porownan\n"
+            "czas sortowania: 1,234 s\n"
+            "(sam sort jadrem avx2, bez krokow, jak dla kazdego n)");
+  // The time in the unit that fits, explained; or, on a clock too coarse
+  // for it, said so.
   const struct {
     nanoseconds took;
+    nanoseconds tick;
     const char* shown;
-  } cases[] = {
-      {nanoseconds(0), "0 ns"},
-      {nanoseconds(999), "999 ns"},
-      {nanoseconds(1'000), "1,000 us"},
-      {nanoseconds(1'500'400), "1,500 ms"},
-      {nanoseconds(999'999'999), "999,999 ms"},
-      {nanoseconds(12'045'000'000), "12,045 s"},
+  } times[] = {
+      {nanoseconds(999), nanoseconds(20),
+       "czas sortowania: 999 ns (1 ns = 0,000 000 001 s)"},
+      {nanoseconds(1'000), nanoseconds(20),
+       "czas sortowania: 1,000 us (1 us = 0,000 001 s)"},
+      {nanoseconds(1'500'400), nanoseconds(20),
+       "czas sortowania: 1,500 ms (1 ms = 0,001 s)"},
+      {nanoseconds(12'045'000'000), nanoseconds(20),
+       "czas sortowania: 12,045 s"},
+      {nanoseconds(9'900'000), nanoseconds(100'000),
+       "czas sortowania: za krotki dla zegara, ktory tyka tu co 100 us"},
+      {nanoseconds(10'000'000), nanoseconds(100'000),
+       "czas sortowania: 10,000 ms (1 ms = 0,001 s)"},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(SortSummaryLine(3, 1, c.took),
-              std::string("| przebiegow: 3, porownan: 6, zamian: 1, czas: ") +
-                  c.shown + "\n");
+  for (const auto& t : times) {
+    const std::string text = end(t.took, t.tick);
+    EXPECT_NE(text.find(std::string(t.shown) + "\n"), std::string::npos)
+        << text;
   }
+  const std::int32_t values[] = {5, INT32_MIN, 7};
+  EXPECT_EQ(StepText(step::Sketch{false, 3, values}),
+            "przed sortowaniem: najmniejsza liczba -2147483648, najwieksza 7");
+}
+
+TEST(Steps, RecordsAreLinesOfPlainJson) {
+  Fill({2, 1});
+  const Caught caught = SortAndSearch(2);
+  ASSERT_FALSE(caught.records.empty());
+  EXPECT_EQ(caught.records.front(),
+            "{\"e\":\"sort\",\"n\":2,\"values\":[2,1],\"text\":\"sortowanie "
+            "babelkowe: n = 2\\nprzebiegow: 2, porownan w kazdym: 1\\npara "
+            "Tab[i], Tab[i+1] zamienia sie, gdy lewa liczba jest wieksza\\npo "
+            "przebiegu: * = pozycja objeta zamiana, | = dalej juz na "
+            "miejscu\\npozycja:  1  2\\nTab:      2  1\"}");
+  EXPECT_EQ(caught.records.back(),
+            "{\"e\":\"result\",\"position\":2,\"equalFrom\":2,\"equalTo\":2,"
+            "\"calls\":2,\"probes\":2,\"text\":\"wynik: pozycja 2\\nsprawdzone "
+            "srodki: 2, najwiecej dla n = 2: floor(log2 2) + 1 = 2\"}");
 }
 
 TEST(Steps, DropOnlyTheirOwnLines) {
@@ -247,29 +537,33 @@ testing::Run RunWithSteps(const std::string& input,
   return testing::RunProgram(input, plumbing);
 }
 
-TEST(StepsProgram, ShowsTheSortAndTheSearchOfASmallTable) {
+TEST(StepsProgram, ShowTheSortAfterTheFirstListingAndTheSearchAfterTheQuestion) {
   const testing::Run run = RunWithSteps("5 3 8 1 9 0 8\n");
+  Fill({5, 3, 8, 1, 9});
+  std::ostringstream sort_out;
+  ConsoleSteps console(sort_out);
+  {
+    testing::ListenerSet set(&console);
+    sortowanie_babelkowe();
+  }
+  const std::string sort = sort_out.str();
+  std::ostringstream search_out;
+  ConsoleSteps search_console(search_out);
+  {
+    testing::ListenerSet set(&search_console);
+    ReportSearchResult(wyszukanie(1, Tab[0], 8));
+  }
   EXPECT_EQ(WithoutTime(run.out),
-            Native("Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
-                   "Podaj liczby do posortowania i wyszukania\n"
-                   "Wprowadzone liczby\n"
-                   "5, 3, 8, 1, 9, \n"
-                   "| sortowanie babelkowe: n = 5, przebiegow: 5, porownan w "
-                   "przebiegu: 4\n"
-                   "| po przebiegu 1 (zamian: 2): 3, 5, 1, 8, 9\n"
-                   "| po przebiegu 2 (zamian: 1): 3, 1, 5, 8, 9\n"
-                   "| po przebiegu 3 (zamian: 1): 1, 3, 5, 8, 9\n"
-                   "| po przebiegach 4-5 (zamian: 0): bez zmian\n"
-                   "| przebiegow: 5, porownan: 20, zamian: 4, czas: T\n"
-                   "Wprowadzone liczby po posortowaniu\n"
-                   "1, 3, 5, 8, 9, \n"
-                   "Podaj liczbe do wyszukania:\n"
-                   "| wyszukanie(1, 5, 8): srodek (1+5)/2 = 3, Tab[3] = 5 < "
-                   "8, dalej prawa polowa 4..5\n"
-                   "|   wyszukanie(4, 5, 8): srodek (4+5)/2 = 4, Tab[4] = 8 = "
-                   "8, znaleziona\n"
-                   "| wynik: pozycja 4\n"
-                   "Szukana liczba jest na pozycji:4\n"));
+            WithoutTime(Native(
+                "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+                "Podaj liczby do posortowania i wyszukania\n"
+                "Wprowadzone liczby\n"
+                "5, 3, 8, 1, 9, \n" +
+                sort +
+                "Wprowadzone liczby po posortowaniu\n"
+                "1, 3, 5, 8, 9, \n"
+                "Podaj liczbe do wyszukania:\n" +
+                search_out.str() + "Szukana liczba jest na pozycji:4\n")));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
 }
@@ -399,8 +693,17 @@ TEST(StepsProgram, CountWithTheThreadsThereAre) {
     input += std::to_string(v) + "\n";
   }
   input += "0 " + std::to_string(values[17]) + "\n";
-  const std::string exchanges =
-      ", zamian: " + std::to_string(PlainPassExchanges(values)) + ", czas: ";
+  std::uint64_t inversions = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = i + 1; j < values.size(); ++j) {
+      inversions += values[i] > values[j];
+    }
+  }
+  std::string exchanges = std::to_string(inversions);
+  for (std::size_t at = exchanges.size(); at > 3; at -= 3) {
+    exchanges.insert(at - 3, 1, ' ');
+  }
+  exchanges = ", zamian: " + exchanges + "\n";
   const testing::Run plain = testing::RunProgram(input);
   ASSERT_EQ(plain.status, 0);
   for (const testing::ThreadShortage& shortage : testing::ThreadShortages()) {

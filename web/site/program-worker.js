@@ -132,6 +132,8 @@ function start({ build, args, fields }) {
       if (c === 10 || errors.length >= 4096) flushErrors();
       else setTimeout(flushErrors, 0);
     },
+    // The steps' JSON records (--kroki), a batch of whole lines at a time.
+    wbSteps: (text) => postMessage({ steps: text }),
     print: (text) => postMessage({ log: text }),
     printErr: (text) => postMessage({ log: text }),
     onRuntimeInitialized: () => {

@@ -1,0 +1,121 @@
+#include "sort.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "bubble.h"
+#include "console.h"
+#include "diagnostics.h"
+#include "inversions.h"
+#include "steps.h"
+#include "table.h"
+
+namespace wb {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A copy of the table and room to merge it, for what the steps count and
+// time beside the sort: static, so that no allocation can fail, and costing
+// no memory until the steps are asked for.
+std::int32_t counted[kSlots];
+std::int32_t merged[kSlots];
+
+void RunPasses(std::string_view kernel, std::int32_t* values, std::size_t n,
+               Progress& progress) {
+  RunBubblePasses(kernel, values, n, n,
+                  [&progress](std::size_t done, std::size_t total) {
+                    progress.Update(done, total);
+                  });
+}
+
+Progress SortProgress() {
+  return Progress("sortowanie", StderrIsTerminal(), Progress::Timing{});
+}
+
+// The kernel is chosen first, and the progress line set up: the kernels'
+// one-off race and the terminal's questions are no part of the sort.
+std::chrono::nanoseconds TimedPasses(std::string_view kernel,
+                                     std::int32_t* values, std::size_t n) {
+  Progress progress = SortProgress();
+  const Clock::time_point start = Clock::now();
+  RunPasses(kernel, values, n, progress);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() -
+                                                              start);
+}
+
+// Every pass and every comparison reported as it is made. The time is that
+// of the same sort every size gets, run on a copy before: a table this
+// small costs nothing to sort twice.
+void SortShowingPasses(std::size_t n, StepListener& steps) {
+  std::int32_t* const values = Tab + 1;
+  steps.On(step::Sort{n, values});
+  const std::string_view kernel = FastestBubbleKernel();
+  std::copy(values, values + n, counted);
+  const std::chrono::nanoseconds took = TimedPasses(kernel, counted, n);
+  std::uint64_t exchanges = 0;
+  std::size_t last_exchange_pass = 0;
+  for (std::size_t pass = 1; pass <= n; ++pass) {
+    steps.On(step::Pass{pass, n, values});
+    std::uint64_t made = 0;
+    std::size_t last_left = 0;
+    std::uint32_t moved = 0;  // bit i - 1 for slot i
+    for (std::size_t i = 1; i < n; ++i) {
+      const std::int32_t left = Tab[i];
+      const std::int32_t right = Tab[i + 1];
+      const bool exchanged = left > right;
+      if (exchanged) {
+        std::swap(Tab[i], Tab[i + 1]);
+        ++made;
+        last_left = i;
+        moved |= 3u << (i - 1);
+      }
+      steps.On(step::Compare{pass, i, left, right, exchanged, n, values});
+    }
+    exchanges += made;
+    if (made != 0) last_exchange_pass = pass;
+    steps.On(step::PassEnd{pass, made, made != 0 ? last_left + 1 : 1, n,
+                           values, moved});
+  }
+  steps.On(step::SortEnd{n, exchanges, last_exchange_pass, took, ClockTick(),
+                         kernel});
+}
+
+// The usual sort, with its exchanges and last exchanging pass counted first
+// on a copy: O(n log n) beside the sort's O(n^2), under 1% of a full
+// table's time. Not on a thread of its own meanwhile: the sort's threads
+// already take every CPU there is, and a thread that took one of them would
+// stall the others, which follow it, for as long as the count runs.
+void SortCountingExchanges(std::size_t n, StepListener& steps) {
+  std::int32_t* const values = Tab + 1;
+  steps.On(step::Sort{n, values});
+  steps.On(step::Sketch{false, n, values});
+  std::copy(values, values + n, counted);
+  const std::uint64_t exchanges = CountInversions(counted, merged, n);
+  const std::size_t last_exchange_pass = LastExchangePass(values, counted, n);
+  const std::string_view kernel = FastestBubbleKernel();
+  const std::chrono::nanoseconds took = TimedPasses(kernel, values, n);
+  steps.On(step::Sketch{true, n, values});
+  steps.On(step::SortEnd{n, exchanges, last_exchange_pass, took, ClockTick(),
+                         kernel});
+}
+
+}  // namespace
+
+void sortowanie_babelkowe() {
+  const auto n = static_cast<std::size_t>(std::clamp(Tab[0], 0, kCapacity));
+  StepListener* const steps = CurrentStepListener();
+  if (steps == nullptr) {
+    Progress progress = SortProgress();
+    RunPasses(FastestBubbleKernel(), Tab + 1, n, progress);
+  } else if (n <= kStepsTableMost) {
+    SortShowingPasses(n, *steps);
+  } else {
+    SortCountingExchanges(n, *steps);
+  }
+}
+
+}  // namespace wb

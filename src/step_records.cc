@@ -1,0 +1,203 @@
+// The step events as JSON Lines, for the page to draw: one object a line,
+// plain ASCII, keys in a fixed order, the console's words in "text".
+#include <algorithm>
+#include <type_traits>
+
+#include "steps.h"
+
+namespace wb {
+namespace {
+
+template <typename... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+
+class Record {
+ public:
+  explicit Record(std::string_view kind) {
+    text_ = "{\"e\":\"";
+    text_.append(kind).push_back('"');
+  }
+  Record& Field(std::string_view key, std::int64_t value) {
+    Key(key).append(std::to_string(value));
+    return *this;
+  }
+  Record& Unsigned(std::string_view key, std::uint64_t value) {
+    Key(key).append(std::to_string(value));
+    return *this;
+  }
+  Record& Flag(std::string_view key, bool value) {
+    Key(key).append(value ? "true" : "false");
+    return *this;
+  }
+  Record& String(std::string_view key, std::string_view value) {
+    std::string& text = Key(key);
+    text.push_back('"');
+    for (const char c : value) {
+      if (c == '"' || c == '\\') {
+        text.push_back('\\');
+        text.push_back(c);
+      } else if (c == '\n') {
+        text.append("\\n");
+      } else {
+        text.push_back(c);  // the step texts are printable ASCII
+      }
+    }
+    text.push_back('"');
+    return *this;
+  }
+  Record& Null(std::string_view key) {
+    Key(key).append("null");
+    return *this;
+  }
+  Record& Values(std::string_view key, const std::int32_t* values,
+                 std::size_t n) {
+    std::string& text = Key(key);
+    text.push_back('[');
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i > 0) text.push_back(',');
+      text.append(std::to_string(values[i]));
+    }
+    text.push_back(']');
+    return *this;
+  }
+  // Bucket b covers slots floor(b*n/B)+1 .. floor((b+1)*n/B).
+  Record& Buckets(std::string_view key, const std::int32_t* values,
+                  std::size_t n) {
+    std::string& text = Key(key);
+    text.push_back('[');
+    const std::size_t buckets = std::min(n, kSketchBuckets);
+    for (std::size_t b = 0; b < buckets; ++b) {
+      const std::size_t from = b * n / buckets;
+      const std::size_t to = (b + 1) * n / buckets;
+      const auto [least, most] =
+          std::minmax_element(values + from, values + to);
+      if (b > 0) text.push_back(',');
+      text.push_back('[');
+      text.append(std::to_string(*least)).push_back(',');
+      text.append(std::to_string(*most)).push_back(']');
+    }
+    text.push_back(']');
+    return *this;
+  }
+  std::string Done(const StepEvent& event) {
+    String("text", StepText(event));
+    text_.append("}\n");
+    return std::move(text_);
+  }
+
+ private:
+  std::string& Key(std::string_view key) {
+    text_.append(",\"").append(key).append("\":");
+    return text_;
+  }
+  std::string text_;
+};
+
+std::int64_t Signed(std::size_t value) {
+  return static_cast<std::int64_t>(value);
+}
+
+}  // namespace
+
+std::string StepRecord(const StepEvent& event) {
+  return std::visit(
+      Overloaded{
+          [&](const step::Sort& e) {
+            Record record("sort");
+            record.Field("n", Signed(e.n));
+            if (e.n <= kStepsTableMost) record.Values("values", e.values, e.n);
+            return record.Done(event);
+          },
+          [&](const step::Pass& e) {
+            return Record("pass").Field("pass", Signed(e.pass)).Done(event);
+          },
+          [&](const step::Compare& e) {
+            return Record("compare")
+                .Field("pass", Signed(e.pass))
+                .Field("i", Signed(e.i))
+                .Field("left", e.left)
+                .Field("right", e.right)
+                .Flag("exchanged", e.exchanged)
+                .Done(event);
+          },
+          [&](const step::PassEnd& e) {
+            return Record("passEnd")
+                .Field("pass", Signed(e.pass))
+                .Unsigned("exchanges", e.exchanges)
+                .Field("sortedFrom", Signed(e.sorted_from))
+                .Values("values", e.values, e.n)
+                .Done(event);
+          },
+          [&](const step::Sketch& e) {
+            return Record("sketch")
+                .String("phase", e.after ? "after" : "before")
+                .Buckets("buckets", e.values, e.n)
+                .Done(event);
+          },
+          [&](const step::SortEnd& e) {
+            const std::uint64_t n = e.n;
+            Record record("sortEnd");
+            record.Unsigned("n", n)
+                .Unsigned("passes", n)
+                .Unsigned("comparisons", n * (n > 0 ? n - 1 : 0))
+                .Unsigned("exchanges", e.exchanges)
+                .Field("lastExchangePass", Signed(e.last_exchange_pass));
+            if (const std::optional<std::uint64_t> ns = MeasuredNanos(e)) {
+              record.Unsigned("ns", *ns);
+            } else {
+              record.Null("ns");
+            }
+            return record.Field("tickNs", e.tick.count())
+                .String("kernel", e.kernel)
+                .Done(event);
+          },
+          [&](const step::Call& e) {
+            Record record("call");
+            record.Field("depth", Signed(e.depth))
+                .Field("lower", e.lower)
+                .Field("upper", e.upper)
+                .Field("sought", e.sought);
+            if (e.empty) {
+              record.Flag("empty", true);
+            } else {
+              record.Field("middle", e.middle)
+                  .Field("value", e.value)
+                  .String("order", e.value == e.sought  ? "="
+                                   : e.value > e.sought ? ">"
+                                                        : "<");
+            }
+            return record.Done(event);
+          },
+          [&](const step::Result& e) {
+            return Record("result")
+                .Field("position", e.position)
+                .Field("equalFrom", e.equal_from)
+                .Field("equalTo", e.equal_to)
+                .Field("calls", Signed(e.calls))
+                .Field("probes", Signed(e.probes))
+                .Done(event);
+          }},
+      event);
+}
+
+void JsonSteps::On(const StepEvent& event) {
+  batch_ += StepRecord(event);
+  // A pass of a small table is a few records; the page gets the sort and
+  // the search whole, in a batch or two each.
+  constexpr std::size_t kBatch = 64 * 1024;
+  if (batch_.size() >= kBatch ||
+      std::holds_alternative<step::SortEnd>(event) ||
+      std::holds_alternative<step::Result>(event)) {
+    Flush();
+  }
+}
+
+void JsonSteps::Flush() {
+  if (batch_.empty()) return;
+  send_(batch_);
+  batch_.clear();
+}
+
+}  // namespace wb
