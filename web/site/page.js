@@ -4,6 +4,8 @@
 import { LineDiscipline } from './line.js';
 import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
+import { StepsPicture } from './steps-view.js';
+import { kExamples, exampleInput, readAddress, writeAddress } from './examples.js';
 import { openTerminal } from './terminal.js';
 
 const threads = self.crossOriginIsolated === true;
@@ -14,6 +16,7 @@ const againButton = document.getElementById('again');
 const fileInput = document.getElementById('file');
 const stepsSwitch = document.getElementById('steps');
 const terminalBox = document.getElementById('terminal');
+const picture = new StepsPicture(document.getElementById('picture'));
 
 // The run under way or last ended, and what belongs to it.
 let run = null;
@@ -21,6 +24,8 @@ let line = null;
 let progress = null;
 let fromTerminal = false;  // else from a file
 let inputEnded = false;    // Ctrl-D on an empty line
+let typed = false;         // a key reached the run's input
+let example = null;        // the example the run was given, for the address
 
 const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
@@ -75,11 +80,15 @@ const listener = {
   error(message) {
     statusLine.textContent = 'Blad programu: ' + message;
   },
+  steps(text) {
+    watcher?.steps(text);
+    picture.feed(text);
+  },
 };
 
 // A run of the program: with `file`, its bytes are the standard input, as
-// `< file`; otherwise the terminal is.
-function start(file) {
+// `< file`; otherwise the terminal is. `chosen`: the example it runs.
+function start(file, chosen = null) {
   if (run && run.running) run.stop();
   term.reset();
   progressLine.textContent = '';
@@ -89,6 +98,10 @@ function start(file) {
   progress = new ProgressReader();
   fromTerminal = !file;
   inputEnded = false;
+  typed = false;
+  example = chosen;
+  keepAddress();
+  picture.reset(stepsSwitch.checked);
   run = new Run({ threads, args: programArguments(), terminal: !file,
                   columns: term.cols }, listener);
   if (file) {
@@ -109,13 +122,14 @@ term.onData((data) => {
     return;
   }
   if (!fromTerminal || inputEnded) return;
-  const typed = line.feed(data);
-  term.write(typed.echo);
-  if (typed.input) run.give(new TextEncoder().encode(typed.input));
-  if (typed.interrupt) {
+  typed = true;
+  const keyed = line.feed(data);
+  term.write(keyed.echo);
+  if (keyed.input) run.give(new TextEncoder().encode(keyed.input));
+  if (keyed.interrupt) {
     run.stop();
     finish(130, 0);
-  } else if (typed.ended) {
+  } else if (keyed.ended) {
     inputEnded = true;
     run.end();
   }
@@ -123,6 +137,39 @@ term.onData((data) => {
 
 async function startWithFile(file) {
   start(new Uint8Array(await file.arrayBuffer()));
+}
+
+// The address says what the page shows: a shared link opens on it.
+function keepAddress() {
+  const hash = writeAddress({ steps: stepsSwitch.checked, ...example });
+  history.replaceState(null, '', location.pathname + location.search +
+                                 (hash === '#' ? '' : hash));
+}
+
+// An example is there to be drawn: it turns the steps on.
+function startExample(numbers, sought) {
+  stepsSwitch.checked = true;
+  start(exampleInput({ numbers, sought }), { numbers, sought });
+}
+
+// The switch applies at once to a run still waiting for its first input;
+// else from the next run, as the picture says.
+stepsSwitch.addEventListener('change', () => {
+  if (run && run.running && fromTerminal && !typed) {
+    start(null);
+  } else {
+    picture.later(stepsSwitch.checked);
+    keepAddress();
+  }
+});
+
+const examplesBox = document.getElementById('examples');
+for (const { label, numbers, sought } of kExamples) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = label;
+  button.addEventListener('click', () => startExample(numbers, sought));
+  examplesBox.appendChild(button);
 }
 
 fileInput.addEventListener('change', () => {
@@ -138,4 +185,12 @@ terminalBox.addEventListener('drop', (event) => {
   }
 });
 
-start(null);
+const address = readAddress(location.hash);
+if (address.fault) {
+  statusLine.textContent += ' Adres strony pominięty: ' + address.fault + '.';
+  start(null);
+} else {
+  if (address.steps !== null) stepsSwitch.checked = address.steps;
+  if (address.numbers) startExample(address.numbers, address.sought);
+  else start(null);
+}

@@ -129,7 +129,8 @@ class MessageInput {
 //   err(bytes)      standard error;
 //   exit(status, workers)  its end, and how many threads it started;
 //   abort(what)     the module's abort, before the exit with 134;
-//   error(message)  a fault in the worker's script.
+//   error(message)  a fault in the worker's script;
+//   steps(text)     a batch of the step records (--kroki), whole JSON lines.
 export class Run {
   constructor({ threads, args, terminal, columns }, listener) {
     this.running = true;
@@ -186,6 +187,8 @@ export class Run {
       this.listener.out(m.out, m.at);
     } else if (m.err) {
       this.listener.err(m.err);
+    } else if (m.steps) {
+      this.listener.steps(m.steps);
     } else if (m.log) {
       console.log(m.log);
     } else if ('exit' in m) {

@@ -27,6 +27,7 @@ export function installTestHooks({ threads, term, pausing }) {
     writes: [],
     pausing,
     progress: [],  // every progress text shown
+    steps: '',     // the step records the program sent, as sent
     screen: () => screenLines(term),
   };
   globalThis.wbPage = page;
@@ -38,6 +39,10 @@ export function installTestHooks({ threads, term, pausing }) {
       page.out = '';
       page.err = '';
       page.writes = [];
+      page.steps = '';
+    },
+    steps(text) {
+      page.steps += text;
     },
     out(bytes, at) {
       page.writes.push([at, bytes.length]);
