@@ -2,7 +2,8 @@
 # The WebAssembly program's tests, for ./test.sh:
 #  - the dialogue's process tests (main_test) with the program under Node,
 #    threaded and one-threaded;
-#  - the page's line discipline, under Node;
+#  - the page's line discipline and the states its picture draws, under
+#    Node;
 #  - the page in Chromium, headless (web/test/browser.test.js), against the
 #    native program of the build folder given (default: build).
 # Installs the npm packages the page and its tests need (npm ci). Exits
@@ -40,8 +41,8 @@ for variant in threads single; do
     --gtest_filter='Program.RunsTheDialogue:Program.AnswersHelpAndVersionAndIgnoresOtherArguments:Program.StopsAtAWriteErrorPartWay'
 done
 
-echo "== web: the line discipline" >&2
-node --test web/test/line.test.mjs
+echo "== web: the line discipline, the steps' states" >&2
+node --test web/test/line.test.mjs web/test/steps-model.test.mjs
 
 if ! command -v chromium >/dev/null; then
   echo "web/test.sh: SKIPPED the browser tests: chromium is missing (Debian: apt-get install chromium)" >&2

@@ -51,12 +51,12 @@ export class StepsPicture {
       return b;
     };
     this.buttons = {
-      start: button('start', '⏮ Początek', 'Home'),
+      start: button('start', '« Początek', 'Home'),
       back: button('back', '◀ Krok wstecz', 'ArrowLeft'),
       play: button('play', '▶ Odtwarzaj', 'K'),
       forward: button('forward', 'Krok naprzód ▶', 'ArrowRight'),
-      pass: button('pass', 'Do końca przebiegu ⏭', 'N'),
-      end: button('end', 'Do końca ⏭⏭', 'End'),
+      pass: button('pass', 'Do końca przebiegu »', 'N'),
+      end: button('end', 'Do końca »»', 'End'),
     };
     this.buttons.play.setAttribute('aria-pressed', 'false');
     const speedLabel = el(controls, 'label', { class: 'speed' }, 'Tempo ');
@@ -131,6 +131,7 @@ export class StepsPicture {
     this.layer.replaceChildren();
     this.said.textContent = '';
     this.on = on;
+    this.laterOn = on;
     this.render();
   }
 
@@ -262,10 +263,13 @@ export class StepsPicture {
     const state = this.states[this.at] || null;
     const last = this.states.length - 1;
     this.section.classList.toggle('off', !this.on);
-    if (!this.on) {
+    if (this.laterOn !== this.on) {
       this.note.textContent = this.laterOn
         ? 'Kroki pojawią się od następnego uruchomienia programu.'
-        : 'Zaznacz „Pokaż kroki”, aby zobaczyć sortowanie i wyszukiwanie krok po kroku.';
+        : 'Od następnego uruchomienia program nie pokaże kroków.';
+    } else if (!this.on) {
+      this.note.textContent =
+        'Zaznacz „Pokaż kroki”, aby zobaczyć sortowanie i wyszukiwanie krok po kroku.';
     } else if (!state) {
       this.note.textContent = 'Rysunek pojawi się, gdy program zacznie sortować.';
     } else {
@@ -276,7 +280,7 @@ export class StepsPicture {
       this.buttons[name].disabled = !state || this.at >= last;
     }
     this.buttons.play.disabled = !state;
-    this.buttons.play.textContent = this.playing ? '⏸ Pauza' : '▶ Odtwarzaj';
+    this.buttons.play.textContent = this.playing ? '■ Pauza' : '▶ Odtwarzaj';
     this.buttons.play.setAttribute('aria-pressed', String(this.playing));
     this.downloads.hidden = !passTable(this.states);
     this.counters.textContent = '';

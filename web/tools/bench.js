@@ -1,10 +1,13 @@
 // The sort's speed in Chromium against the native program, on the same
 // numbers, in one run on one machine. A benchmark, not a test:
-//   node web/tools/bench.js [NATIVE_PROGRAM [COUNT [ROUNDS]]]
+//   node web/tools/bench.js [--picture] [NATIVE_PROGRAM [COUNT [ROUNDS]]]
 // (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
+// With --picture, each round also sorts in the page with the steps shown
+// (--kroki, the picture drawing them) and compares it with the page's sort
+// without them, the two in turn first.
 // The site must be built (web/build.sh). Each side's sort is timed between
-// the last piece of output before it (the listing) and the first after it,
-// so that reading and listing the numbers do not count.
+// the two pieces of output furthest apart from the listing before it to the
+// one after it, so that reading and listing the numbers do not count.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -13,9 +16,12 @@ const path = require('node:path');
 const { chromium } = require('playwright-core');
 
 const root = path.resolve(__dirname, '../..');
-const native = path.resolve(process.argv[2] || 'build/wyszukiwanie_binarne');
-const count = Number(process.argv[3] || 999999);
-const rounds = Number(process.argv[4] || 3);
+const withPicture = process.argv.includes('--picture');
+const args = process.argv.slice(2).filter((arg) => arg !== '--picture');
+const native = path.resolve(args[0] || 'build/wyszukiwanie_binarne');
+const count = Number(args[1] || 999999);
+const rounds = Number(args[2] || 3);
+const before = 'Wprowadzone liczby\n';
 const marker = 'Wprowadzone liczby po posortowaniu';
 
 function numbers() {
@@ -28,14 +34,22 @@ function numbers() {
   return values.join('\n') + '\n0\n' + values[count >> 1] + '\n';
 }
 
-// The time between the pieces of output around the sort, from a list of
-// [time in ms, size] and the whole output.
+// The longest time between two pieces of output from the listing before the
+// sort to the one after it, from a list of [time in ms, size] and the whole
+// output. Without steps that is the last piece before the sort and the first
+// after it; with them, step lines may go out on either side of the sort.
 function sortSpan(writes, out) {
+  const from = out.indexOf(before);
   const at = out.indexOf(marker);
   let end = 0;
+  let longest = null;
   for (let i = 0; i < writes.length; ++i) {
     const [time, size] = writes[i];
-    if (end + size > at) return (time - writes[i - 1][0]) / 1000;
+    if (i > 0 && end > from) longest = Math.max(longest ?? 0, time - writes[i - 1][0]);
+    if (end + size > at) {
+      if (longest === null) break;
+      return longest / 1000;
+    }
     end += size;
   }
   throw new Error('no sorted listing');
@@ -59,7 +73,9 @@ function runNative(file) {
   });
 }
 
-async function runPage(page, file) {
+// `steps`: with the steps switch on, the picture drawing them.
+async function runPage(page, file, steps = false) {
+  await page.setChecked('#steps', steps);
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
   await page.setInputFiles('#file', file);
@@ -70,6 +86,8 @@ async function runPage(page, file) {
                                            workers: wbPage.workers }));
   return { out: run.out, sort: sortSpan(run.writes, run.out), whole, workers: run.workers };
 }
+
+const withoutSteps = (out) => out.split('\n').filter((line) => !line.startsWith('| ')).join('\n');
 
 function median(list) {
   const sorted = [...list].sort((a, b) => a - b);
@@ -99,12 +117,27 @@ function median(list) {
     const exchanges = count * (count - 1);
     const nativeTimes = [];
     const pageTimes = [];
+    const pictureTimes = [];
     for (let round = 1; round <= rounds; ++round) {
       const a = await runNative(file);
+      // With the picture first in every other round.
+      const pictureFirst = withPicture && round % 2 === 0;
+      const c = pictureFirst ? await runPage(page, file, true) : null;
       const b = await runPage(page, file);
       if (a.out !== b.out) throw new Error('the page and the native program differ');
       nativeTimes.push(a.sort);
       pageTimes.push(b.sort);
+      if (withPicture) {
+        const d = c || await runPage(page, file, true);
+        if (withoutSteps(d.out) !== b.out) throw new Error('the steps changed the dialogue');
+        const drawn = await page.evaluate(
+          () => document.querySelector('#picture [data-counter="Krok"] strong')?.textContent);
+        if (!drawn) throw new Error('the picture drew nothing');
+        pictureTimes.push(d.sort);
+        console.log(`round ${round}: Chromium sort with the picture open ${d.sort.toFixed(2)} s, ` +
+                    `without ${b.sort.toFixed(2)} s (${pictureFirst ? 'with' : 'without'} first): ` +
+                    `ratio ${(d.sort / b.sort).toFixed(3)}`);
+      }
       console.log(`round ${round}: native sort ${a.sort.toFixed(2)} s ` +
                   `(${(exchanges / a.sort / 1e9).toFixed(1)} per ns, whole run ${a.whole.toFixed(2)} s); ` +
                   `Chromium sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
