@@ -8,11 +8,6 @@
 namespace wb {
 namespace {
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 class Record {
  public:
   explicit Record(std::string_view kind) {
@@ -187,8 +182,7 @@ void JsonSteps::On(const StepEvent& event) {
   // A pass of a small table is a few records; the page gets the sort and
   // the search whole, in a batch or two each.
   constexpr std::size_t kBatch = 64 * 1024;
-  if (batch_.size() >= kBatch ||
-      std::holds_alternative<step::SortEnd>(event) ||
+  if (batch_.size() >= kBatch || std::holds_alternative<step::SortEnd>(event) ||
       std::holds_alternative<step::Result>(event)) {
     Flush();
   }

@@ -12,11 +12,6 @@ namespace {
 
 StepListener* listener = nullptr;
 
-template <typename... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-
 std::size_t Digits(std::int64_t value) { return std::to_string(value).size(); }
 
 std::string Padded(std::string text, std::size_t width) {
@@ -60,8 +55,8 @@ std::string Duration(std::uint64_t ns) {
 }
 
 std::string Tick(std::chrono::nanoseconds tick) {
-  const auto ns = static_cast<std::uint64_t>(std::max<std::int64_t>(
-      1, static_cast<std::int64_t>(tick.count())));
+  const auto ns = static_cast<std::uint64_t>(
+      std::max<std::int64_t>(1, static_cast<std::int64_t>(tick.count())));
   if (ns >= 1'000'000) return std::to_string(ns / 1'000'000) + " ms";
   if (ns >= 1'000) return std::to_string(ns / 1'000) + " us";
   return std::to_string(ns) + " ns";
@@ -76,7 +71,8 @@ void NewLine(std::string& text, std::string_view line) {
 // so that the rows line up under each other and under the positions.
 std::size_t CellWidth(const std::int32_t* values, std::size_t n) {
   std::size_t width = Digits(static_cast<std::int64_t>(n));
-  for (std::size_t i = 0; i < n; ++i) width = std::max(width, Digits(values[i]));
+  for (std::size_t i = 0; i < n; ++i)
+    width = std::max(width, Digits(values[i]));
   return width;
 }
 
@@ -100,9 +96,8 @@ struct Row {
 // when they wrap, each part of every row comes before the next part.
 void AppendGrid(std::string& text, std::size_t n, std::size_t width,
                 const std::vector<Row>& rows) {
-  const std::size_t per_line =
-      std::max<std::size_t>(1, (kStepColumns - kStepLead.size() - kLabel) /
-                                   (width + 2));
+  const std::size_t per_line = std::max<std::size_t>(
+      1, (kStepColumns - kStepLead.size() - kLabel) / (width + 2));
   for (std::size_t first = 1; first <= n; first += per_line) {
     for (const Row& row : rows) {
       std::string line(first == 1 ? row.label : "");
@@ -131,17 +126,19 @@ Row Values(std::string_view label, const std::int32_t* values,
 
 std::string SortText(const step::Sort& e) {
   std::string text = "sortowanie babelkowe: n = " + Grouped(e.n);
-  NewLine(text, "przebiegow: " + Grouped(e.n) + ", porownan w kazdym: " +
-                    Grouped(e.n > 0 ? e.n - 1 : 0));
+  NewLine(text, "przebiegow: " + Grouped(e.n) +
+                    ", porownan w kazdym: " + Grouped(e.n > 0 ? e.n - 1 : 0));
   if (e.n > kStepsTableMost) {
     NewLine(text, "(tablica po kazdym przebiegu tylko do n = " +
                       Number(kStepsTableMost) + ")");
     return text;
   }
   NewLine(text,
-          "para Tab[i], Tab[i+1] zamienia sie, gdy lewa liczba jest wieksza");
+          "liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+          "wieksza");
   NewLine(text,
-          "po przebiegu: * = pozycja objeta zamiana, | = dalej juz na miejscu");
+          "po przebiegu: * = pozycja objeta zamiana, | = odtad wszystko na "
+          "miejscu");
   const std::size_t width = CellWidth(e.values, e.n);
   AppendGrid(text, e.n, width,
              {Positions(width), Values("Tab:", e.values, width)});
@@ -149,27 +146,30 @@ std::string SortText(const step::Sort& e) {
 }
 
 std::string PassText(const step::Pass& e) {
-  return "przebieg " + Padded(static_cast<std::int64_t>(e.pass), Digits(static_cast<std::int64_t>(e.n))) + " z " +
-         Number(static_cast<std::int64_t>(e.n)) + ":";
+  return "przebieg " +
+         Padded(static_cast<std::int64_t>(e.pass),
+                Digits(static_cast<std::int64_t>(e.n))) +
+         " z " + Number(static_cast<std::int64_t>(e.n)) + ":";
 }
 
 std::string CompareText(const step::Compare& e) {
   const std::size_t slot = Digits(static_cast<std::int64_t>(e.n));
   const std::size_t width = CellWidth(e.values, e.n);
-  return "  Tab[" + Padded(static_cast<std::int64_t>(e.i), slot) + "] = " +
-         Padded(e.left, width) + (e.exchanged ? " >  " : " <= ") + "Tab[" +
-         Padded(static_cast<std::int64_t>(e.i + 1), slot) + "] = " +
-         Padded(e.right, width) +
+  return "  Tab[" + Padded(static_cast<std::int64_t>(e.i), slot) +
+         "] = " + Padded(e.left, width) + (e.exchanged ? " >  " : " <= ") +
+         "Tab[" + Padded(static_cast<std::int64_t>(e.i + 1), slot) +
+         "] = " + Padded(e.right, width) +
          (e.exchanged ? ": zamiana" : ": bez zamiany");
 }
 
 std::string PassEndText(const step::PassEnd& e) {
   const auto n = static_cast<std::int64_t>(e.n);
-  std::string text =
-      "po przebiegu " + Padded(static_cast<std::int64_t>(e.pass), Digits(n)) +
-      " (zamian: " +
-      Padded(static_cast<std::int64_t>(e.exchanges), Digits(std::max<std::int64_t>(n - 1, 1))) +
-      ")";
+  std::string text = "po przebiegu " +
+                     Padded(static_cast<std::int64_t>(e.pass), Digits(n)) +
+                     " (zamian: " +
+                     Padded(static_cast<std::int64_t>(e.exchanges),
+                            Digits(std::max<std::int64_t>(n - 1, 1))) +
+                     ")";
   if (e.exchanges == 0) return text + ": bez zamian, tablica uporzadkowana";
   text += ", na miejscu od pozycji " +
           Number(static_cast<std::int64_t>(e.sorted_from)) + ":";
@@ -204,15 +204,17 @@ std::string SortEndText(const step::SortEnd& e) {
     NewLine(text, "nie bylo zadnej zamiany: liczby byly juz uporzadkowane");
   } else {
     NewLine(text, "ostatnia zamiana w przebiegu " + Grouped(q) +
-                      (q + 1 == n ? "; przebieg " + Grouped(n) +
-                                        " juz nic nie zmienia"
-                                  : "; przebiegi " + Grouped(q + 1) + "-" +
-                                        Grouped(n) + " juz nic nie zmieniaja"));
+                      (q + 1 == n
+                           ? "; przebieg " + Grouped(n) + " juz nic nie zmienia"
+                           : "; przebiegi " + Grouped(q + 1) + "-" +
+                                 Grouped(n) + " juz nic nie zmieniaja"));
   }
   // An early stop still runs one pass without exchanges, to find out.
   if (q + 1 < n) {
-    NewLine(text, "koniec po pierwszym przebiegu bez zamian oszczedzilby " +
-                      Grouped((n - q - 1) * per_pass) + " porownan");
+    NewLine(text,
+            "zatrzymanie po przebiegu bez zamian oszczedziloby "
+            "porownan: " +
+                Grouped((n - q - 1) * per_pass));
   }
   if (const std::optional<std::uint64_t> ns = MeasuredNanos(e)) {
     NewLine(text, "czas sortowania: " + Duration(*ns));
@@ -220,8 +222,8 @@ std::string SortEndText(const step::SortEnd& e) {
     NewLine(text, "czas sortowania: za krotki dla zegara, ktory tyka tu co " +
                       Tick(e.tick));
   }
-  NewLine(text, "(sam sort jadrem " + std::string(e.kernel) +
-                    ", bez krokow, jak dla kazdego n)");
+  NewLine(text, "(mierzony sam sort, jadrem " + std::string(e.kernel) +
+                    ", tak samo dla kazdego n)");
   return text;
 }
 
@@ -234,12 +236,11 @@ std::string CallText(const step::Call& e) {
                {Positions(width), Values("Tab:", e.values, width)});
   }
   NewLine(text, "wywolanie " + Number(static_cast<std::int64_t>(e.depth)) +
-                    ": wyszukanie(" + Number(e.lower) + ", " +
-                    Number(e.upper) + ", " + Number(e.sought) + ")");
+                    ": wyszukanie(" + Number(e.lower) + ", " + Number(e.upper) +
+                    ", " + Number(e.sought) + ")");
   if (e.empty) {
     NewLine(text, "  przedzial pusty (poczatek " + Number(e.lower) +
-                      " za koncem " + Number(e.upper) +
-                      "): tu liczby nie ma");
+                      " za koncem " + Number(e.upper) + "): tu liczby nie ma");
     return text;
   }
   if (drawn) {
@@ -250,10 +251,9 @@ std::string CallText(const step::Call& e) {
                    if (slot < call.lower || slot > call.upper) {
                      return std::string(width + 2, ' ');
                    }
-                   return Cell(' ',
-                               std::string(width,
-                                           slot == call.middle ? '^' : '-'),
-                               ' ');
+                   return Cell(
+                       ' ', std::string(width, slot == call.middle ? '^' : '-'),
+                       ' ');
                  }}});
   }
   NewLine(text, "  srodek = (" + Number(e.lower) + "+" + Number(e.upper) +
@@ -269,8 +269,8 @@ std::string CallText(const step::Call& e) {
                     Number(e.sought));
   const std::int32_t from = left ? e.lower : e.middle + 1;
   const std::int32_t to = left ? e.middle - 1 : e.upper;
-  const std::string half =
-      left ? "  szukamy dalej w lewej polowie" : "  szukamy dalej w prawej polowie";
+  const std::string half = left ? "  szukamy dalej w lewej polowie"
+                                : "  szukamy dalej w prawej polowie";
   NewLine(text, from > to ? half + ", ale ta jest pusta"
                           : half + ": " + Number(from) + ".." + Number(to));
   return text;
@@ -295,9 +295,8 @@ std::string ResultText(const step::Result& e) {
   } else {
     const std::size_t most = static_cast<std::size_t>(std::bit_width(e.n));
     NewLine(text, "sprawdzone srodki: " + Grouped(e.probes) +
-                      ", najwiecej dla n = " + Grouped(e.n) +
-                      ": floor(log2 " + Grouped(e.n) + ") + 1 = " +
-                      Grouped(most));
+                      ", najwiecej dla n = " + Grouped(e.n) + ": floor(log2 " +
+                      Grouped(e.n) + ") + 1 = " + Grouped(most));
   }
   return text;
 }

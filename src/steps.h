@@ -84,7 +84,7 @@ struct Call {  // one call of wyszukanie
   const std::int32_t* values;
 };
 struct Result {
-  std::int32_t position;  // -1: absent
+  std::int32_t position;    // -1: absent
   std::int32_t equal_from;  // the slots holding the same value, or -1
   std::int32_t equal_to;
   std::size_t calls;
@@ -96,6 +96,14 @@ struct Result {
 using StepEvent =
     std::variant<step::Sort, step::Pass, step::Compare, step::PassEnd,
                  step::Sketch, step::SortEnd, step::Call, step::Result>;
+
+// For std::visit of an event: one function for each kind.
+template <typename... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <typename... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 class StepListener {
  public:

@@ -129,10 +129,10 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
       const std::int32_t a = values[i - 1];
       const std::int32_t b = values[i];
       if (n <= 20) {
-        expected.push_back("{\"e\":\"compare\",\"pass\":" + p + ",\"i\":" +
-                           number(i) + ",\"left\":" + number(a) +
-                           ",\"right\":" + number(b) + ",\"exchanged\":" +
-                           (a > b ? "true" : "false"));
+        expected.push_back("{\"e\":\"compare\",\"pass\":" + p +
+                           ",\"i\":" + number(i) + ",\"left\":" + number(a) +
+                           ",\"right\":" + number(b) +
+                           ",\"exchanged\":" + (a > b ? "true" : "false"));
       }
       if (a > b) {
         std::swap(values[i - 1], values[i]);
@@ -144,34 +144,37 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
     exchanges += made;
     if (n <= 20) {
       expected.push_back("{\"e\":\"passEnd\",\"pass\":" + p +
-                         ",\"exchanges\":" + number(made) +
-                         ",\"sortedFrom\":" + number(sorted_from) +
-                         ",\"values\":" + List(values));
+                         ",\"exchanges\":" + number(made) + ",\"sortedFrom\":" +
+                         number(sorted_from) + ",\"values\":" + List(values));
     }
   }
   if (n > 20) sketch("after");
-  expected.push_back("{\"e\":\"sortEnd\",\"n\":" + number(n) + ",\"passes\":" +
-                     number(n) + ",\"comparisons\":" +
-                     number(n * (n > 0 ? n - 1 : 0)) + ",\"exchanges\":" +
-                     number(exchanges) + ",\"lastExchangePass\":" +
-                     number(last_exchange_pass) + ",\"ns\":");
+  expected.push_back(
+      "{\"e\":\"sortEnd\",\"n\":" + number(n) + ",\"passes\":" + number(n) +
+      ",\"comparisons\":" + number(n * (n > 0 ? n - 1 : 0)) +
+      ",\"exchanges\":" + number(exchanges) +
+      ",\"lastExchangePass\":" + number(last_exchange_pass) + ",\"ns\":");
 
   std::int64_t lower = 1;
   std::int64_t upper = static_cast<std::int64_t>(n);
   std::int64_t position = -1;
   for (std::size_t depth = 1;; ++depth) {
     const std::string call = "{\"e\":\"call\",\"depth\":" + number(depth) +
-                             ",\"lower\":" + number(lower) + ",\"upper\":" +
-                             number(upper) + ",\"sought\":" + number(sought);
+                             ",\"lower\":" + number(lower) +
+                             ",\"upper\":" + number(upper) +
+                             ",\"sought\":" + number(sought);
     if (lower > upper) {
       expected.push_back(call + ",\"empty\":true");
       break;
     }
     const std::int64_t middle = (lower + upper) / 2;
     const std::int32_t v = values[static_cast<std::size_t>(middle - 1)];
-    expected.push_back(call + ",\"middle\":" + number(middle) + ",\"value\":" +
-                       number(v) + ",\"order\":\"" +
-                       (v == sought ? "=" : v > sought ? ">" : "<") + "\"");
+    expected.push_back(call + ",\"middle\":" + number(middle) +
+                       ",\"value\":" + number(v) + ",\"order\":\"" +
+                       (v == sought  ? "="
+                        : v > sought ? ">"
+                                     : "<") +
+                       "\"");
     if (v == sought) {
       position = middle;
       break;
@@ -192,8 +195,8 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
     while (to < static_cast<std::int64_t>(n) && at(to + 1) == sought) ++to;
   }
   expected.push_back("{\"e\":\"result\",\"position\":" + number(position) +
-                     ",\"equalFrom\":" + number(from) + ",\"equalTo\":" +
-                     number(to));
+                     ",\"equalFrom\":" + number(from) +
+                     ",\"equalTo\":" + number(to));
   return expected;
 }
 
@@ -296,8 +299,8 @@ TEST(Steps, FitEightyColumns) {
       step::Call{21, at, at - 1, INT32_MIN, true, 0, 0, most, Tab + 1}));
   for (const std::int32_t value : {INT32_MIN, INT32_MAX}) {
     for (const std::int32_t sought : {INT32_MIN, INT32_MAX, 1}) {
-      texts.push_back(StepText(step::Call{20, at - 1, at, sought, false, at,
-                                          value, most, Tab + 1}));
+      texts.push_back(StepText(
+          step::Call{20, at - 1, at, sought, false, at, value, most, Tab + 1}));
     }
   }
   texts.push_back(StepText(step::Result{at, 1, at, 21, 20, most}));
@@ -306,9 +309,9 @@ TEST(Steps, FitEightyColumns) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_LE(kStepLead.size() + line.size(), kStepColumns) << line;
-      EXPECT_TRUE(std::all_of(line.begin(), line.end(),
-                              [](char c) { return c >= ' ' && c <= '~'; }))
-          << line;
+      EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
+        return c >= ' ' && c <= '~';
+      })) << line;
     }
   }
 }
@@ -319,8 +322,7 @@ std::string WithoutTime(const std::string& text) {
       "czas sortowania: [0-9]+(,[0-9]{3})? (ns|us|ms|s)( \\([^)]*\\))?");
   static const std::regex kernel("jadrem [a-z0-9-]+");
   return std::regex_replace(
-      std::regex_replace(text, time, "czas sortowania: T"), kernel,
-      "jadrem K");
+      std::regex_replace(text, time, "czas sortowania: T"), kernel, "jadrem K");
 }
 
 std::string ConsoleOf(const std::vector<std::int32_t>& values,
@@ -334,8 +336,10 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       ConsoleOf({3, 1, 2}, 3),
       "| sortowanie babelkowe: n = 3\n"
       "| przebiegow: 3, porownan w kazdym: 2\n"
-      "| para Tab[i], Tab[i+1] zamienia sie, gdy lewa liczba jest wieksza\n"
-      "| po przebiegu: * = pozycja objeta zamiana, | = dalej juz na miejscu\n"
+      "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+      "wieksza\n"
+      "| po przebiegu: * = pozycja objeta zamiana, | = odtad wszystko na "
+      "miejscu\n"
       "| pozycja:  1  2  3\n"
       "| Tab:      3  1  2\n"
       "| przebieg 1 z 3:\n"
@@ -355,9 +359,9 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
       "| ostatnia zamiana w przebiegu 1; przebiegi 2-3 juz nic nie "
       "zmieniaja\n"
-      "| koniec po pierwszym przebiegu bez zamian oszczedzilby 2 porownan\n"
+      "| zatrzymanie po przebiegu bez zamian oszczedziloby porownan: 2\n"
       "| czas sortowania: T\n"
-      "| (sam sort jadrem K, bez krokow, jak dla kazdego n)\n"
+      "| (mierzony sam sort, jadrem K, tak samo dla kazdego n)\n"
       "| pozycja:  1  2  3\n"
       "| Tab:      1  2  3\n"
       "| wywolanie 1: wyszukanie(1, 3, 3)\n"
@@ -402,7 +406,7 @@ TEST(Steps, ShowTheSearchsEndInWords) {
       {"an empty table",
        {},
        5,
-       "| (sam sort jadrem K, bez krokow, jak dla kazdego n)\n"
+       "| (mierzony sam sort, jadrem K, tak samo dla kazdego n)\n"
        "| wywolanie 1: wyszukanie(1, 0, 5)\n"
        "|   przedzial pusty (poczatek 1 za koncem 0): tu liczby nie ma\n"
        "| wynik: -1 (liczby nie ma w tablicy)\n"
@@ -464,10 +468,10 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
             "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
             "ostatnia zamiana w przebiegu 99 000; przebiegi 99 001-100 000 "
             "juz nic nie zmieniaja\n"
-            "koniec po pierwszym przebiegu bez zamian oszczedzilby 99 899 001 "
-            "porownan\n"
+            "zatrzymanie po przebiegu bez zamian oszczedziloby porownan: "
+            "99 899 001\n"
             "czas sortowania: 1,234 s\n"
-            "(sam sort jadrem avx2, bez krokow, jak dla kazdego n)");
+            "(mierzony sam sort, jadrem avx2, tak samo dla kazdego n)");
   // The time in the unit that fits, explained; or, on a clock too coarse
   // for it, said so.
   const struct {
@@ -504,10 +508,10 @@ TEST(Steps, RecordsAreLinesOfPlainJson) {
   ASSERT_FALSE(caught.records.empty());
   EXPECT_EQ(caught.records.front(),
             "{\"e\":\"sort\",\"n\":2,\"values\":[2,1],\"text\":\"sortowanie "
-            "babelkowe: n = 2\\nprzebiegow: 2, porownan w kazdym: 1\\npara "
-            "Tab[i], Tab[i+1] zamienia sie, gdy lewa liczba jest wieksza\\npo "
-            "przebiegu: * = pozycja objeta zamiana, | = dalej juz na "
-            "miejscu\\npozycja:  1  2\\nTab:      2  1\"}");
+            "babelkowe: n = 2\\nprzebiegow: 2, porownan w kazdym: 1\\nliczby "
+            "Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+            "wieksza\\npo przebiegu: * = pozycja objeta zamiana, | = odtad "
+            "wszystko na miejscu\\npozycja:  1  2\\nTab:      2  1\"}");
   EXPECT_EQ(caught.records.back(),
             "{\"e\":\"result\",\"position\":2,\"equalFrom\":2,\"equalTo\":2,"
             "\"calls\":2,\"probes\":2,\"text\":\"wynik: pozycja 2\\nsprawdzone "
@@ -537,7 +541,8 @@ testing::Run RunWithSteps(const std::string& input,
   return testing::RunProgram(input, plumbing);
 }
 
-TEST(StepsProgram, ShowTheSortAfterTheFirstListingAndTheSearchAfterTheQuestion) {
+TEST(StepsProgram,
+     ShowTheSortAfterTheFirstListingAndTheSearchAfterTheQuestion) {
   const testing::Run run = RunWithSteps("5 3 8 1 9 0 8\n");
   Fill({5, 3, 8, 1, 9});
   std::ostringstream sort_out;

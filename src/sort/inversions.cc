@@ -63,9 +63,8 @@ std::size_t LastExchangePass(const std::int32_t* values,
   for (std::size_t i = n; i-- > 0;) {
     const std::int32_t value = values[i];
     if (least_after != 0 && value > least) continue;
-    const std::size_t equal_after = least_after != 0 && value == least
-                                        ? least_after
-                                        : 0;
+    const std::size_t equal_after =
+        least_after != 0 && value == least ? least_after : 0;
     while (not_greater > 0 && sorted[not_greater - 1] > value) --not_greater;
     // The values before slot i that are <= value: all such values but this
     // one and its equals after it (nothing after it is smaller).

@@ -35,7 +35,7 @@ TEST(Inversions, AreTheExchangesAndPassesThatThePlainPassesMake) {
   // Around the count's runs of 32 values, with few distinct values, many,
   // and the whole 32-bit range.
   for (std::size_t size : {0u, 1u, 2u, 3u, 20u, 21u, 32u, 33u, 257u, 1000u}) {
-    for (int spread : {2, 1000, 0}) {  // 0: the full 32-bit range
+    for (int spread : {2, 1000, 0}) {            // 0: the full 32-bit range
       for (int shape = 0; shape < 3; ++shape) {  // random, ordered, reversed
         SCOPED_TRACE(::testing::Message() << "size " << size << ", spread "
                                           << spread << ", shape " << shape);
@@ -85,8 +85,7 @@ TEST(Inversions, LastExchangePassOfSmallShapes) {
   for (const auto& c : cases) {
     std::vector<std::int32_t> sorted = c.values;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(LastExchangePass(c.values.data(), sorted.data(),
-                               c.values.size()),
+    EXPECT_EQ(LastExchangePass(c.values.data(), sorted.data(), c.values.size()),
               c.last_exchange_pass)
         << ::testing::PrintToString(c.values);
   }

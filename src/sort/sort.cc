@@ -77,8 +77,8 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
     }
     exchanges += made;
     if (made != 0) last_exchange_pass = pass;
-    steps.On(step::PassEnd{pass, made, made != 0 ? last_left + 1 : 1, n,
-                           values, moved});
+    steps.On(step::PassEnd{pass, made, made != 0 ? last_left + 1 : 1, n, values,
+                           moved});
   }
   steps.On(step::SortEnd{n, exchanges, last_exchange_pass, took, ClockTick(),
                          kernel});
