@@ -31,9 +31,9 @@ const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
 });
 statusLine.textContent = threads
-  ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' watkach.'
-  : 'Strona nie jest izolowana (brak naglowkow Cross-Origin-Opener-Policy ' +
-    'i Cross-Origin-Embedder-Policy): program dziala na jednym watku.';
+  ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' wątkach.'
+  : 'Strona nie jest izolowana (brak nagłówków Cross-Origin-Opener-Policy ' +
+    'i Cross-Origin-Embedder-Policy): program działa na jednym wątku.';
 
 const pausing = () => run !== null && run.pausing();
 
@@ -54,8 +54,8 @@ function programArguments() {
 function finish(status, workers) {
   watcher?.finished(status, workers);
   progressLine.textContent = '';
-  term.write('\r\n[Program zakonczyl dzialanie, kod wyjscia ' + status +
-             '. Enter albo przycisk "Uruchom ponownie" uruchamia go znowu.]\r\n');
+  term.write('\r\n[Program zakończył działanie, kod wyjścia ' + status +
+             '. Enter albo przycisk „Uruchom ponownie” uruchamia go znowu.]\r\n');
   againButton.disabled = false;
 }
 
@@ -75,10 +75,10 @@ const listener = {
   },
   exit: finish,
   abort(what) {
-    term.write('\r\n[Blad programu: ' + what + ']');
+    term.write('\r\n[Błąd programu: ' + what + ']');
   },
   error(message) {
-    statusLine.textContent = 'Blad programu: ' + message;
+    statusLine.textContent = 'Błąd programu: ' + message;
   },
   steps(text) {
     watcher?.steps(text);

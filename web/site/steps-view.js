@@ -128,6 +128,7 @@ export class StepsPicture {
     this.log = new StepLog();
     this.at = -1;
     this.bars.clear();
+    this.barsOf = null;
     this.layer.replaceChildren();
     this.said.textContent = '';
     this.on = on;
@@ -323,7 +324,9 @@ export class StepsPicture {
     const zero = kTop + kPlot * most / span;
     const widest = Math.max(...values.map((v) => String(v).length), 1);
     const font = Math.min(13, slot / (widest * 0.62));
-    if (this.bars.size !== n) {
+    const start = this.states.find((s) => s.kind === 'sort');
+    if (this.barsOf !== start) {
+      this.barsOf = start;
       this.layer.replaceChildren();
       this.bars.clear();
       // Slot numbers stay put; bars move over them.
@@ -343,8 +346,7 @@ export class StepsPicture {
       this.sortedLabel = el(this.sortedBox, 'text', { y: String(kTop + kPlot + 40) },
                             'posortowane');
       // Each value keeps its bar: ids are slots before the sort.
-      const start = this.states.find((s) => s.kind === 'sort').values;
-      start.forEach((v, id) => {
+      start.values.forEach((v, id) => {
         const g = el(this.layer, 'g', { class: 'bar', 'data-value': String(v) });
         const h = Math.max(2, kPlot * Math.abs(v) / span);
         el(g, 'rect', { x: String(slot * 0.15), width: String(slot * 0.7),
@@ -433,12 +435,7 @@ export class StepsPicture {
       case 'sortEnd':
         return `Posortowane: ${order}.`;
       case 'call':
-        if (call.empty) {
-          return `Wywołanie ${call.depth}: przedział ${call.lower}..${call.upper} jest pusty.`;
-        }
-        return `Wywołanie ${call.depth}: przedział ${call.lower}..${call.upper}, ` +
-               `środek ${call.middle}, Tab[${call.middle}] = ${call.value} jest ` +
-               `${orderWords[call.order]} (${call.sought}).`;
+        return this.describeCall(call);
       case 'result':
         return this.resultWords(state);
       default:
@@ -512,7 +509,8 @@ export class StepsPicture {
   describeCall(call) {
     if (call.empty) return `Wywołanie ${call.depth}: przedział ${call.lower}..${call.upper} jest pusty.`;
     return `Wywołanie ${call.depth}: przedział ${call.lower}..${call.upper}, środek ` +
-           `${call.middle}, wartość ${call.value} jest ${orderWords[call.order]} (${call.sought}).`;
+           `${call.middle}, Tab[${call.middle}] = ${call.value} jest ` +
+           `${orderWords[call.order]} (${call.sought}).`;
   }
 
   // The search's calls as rows, each indented by its depth and drawn over

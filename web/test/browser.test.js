@@ -269,7 +269,7 @@ test('the steps switch runs the program with --kroki', async () => {
   // The steps but the sort's time and the kernel that sorted (a
   // processor's own in a console, WebAssembly's here), as the native program
   // shows them.
-  const noTime = (lines) => lines.filter((line) => !/^\| (czas sortowania|\(sam sort jadrem)/.test(line));
+  const noTime = (lines) => lines.filter((line) => !/^\| (czas|\(.*jadrem)/.test(line));
   const native = nativeRun(input, ['--kroki']).out.split('\n')
     .filter((line) => line.startsWith('| '));
   assert.deepEqual(noTime(steps), noTime(native));
@@ -308,7 +308,7 @@ test('a file of 100,000 numbers sorts on more than one thread, served by web/ser
 test('without cross-origin isolation it runs on one thread and says so', async () => {
   const page = await open('plain');
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
-  assert.match(await page.textContent('#status'), /jednym watku/);
+  assert.match(await page.textContent('#status'), /jednym wątku/);
   // Large enough that one thread takes seconds over it on any machine we
   // meet (about seven here), and the progress line is sure to show: with
   // 100,000 the sort sometimes ended before it looked like taking a second.
@@ -456,7 +456,7 @@ function randomSmallTable(r, n) {
     const pick = r.below(10);
     values.push(pick === 0 ? 2147483647 : pick === 1 ? -2147483648 : (r.below(19) - 9) || 4);
   }
-  const sought = r.below(2) === 0 ? r.pick(values) : r.below(21) - 10;
+  const sought = n > 0 && r.below(2) === 0 ? r.pick(values) : r.below(21) - 10;
   return values.join(' ') + ' 0\n' + sought + '\n';
 }
 
@@ -464,7 +464,7 @@ test('the picture draws each of the program\'s steps, and a step back shows the 
   const page = await open();
   await page.check('#steps');
   const r = generator(25);
-  for (const n of [1, 2 + r.below(6), 8 + r.below(8), 20]) {
+  for (const n of [0, 1, 2 + r.below(6), 8 + r.below(8), 20]) {
     const input = randomSmallTable(r, n);
     await t.test(`${n} numbers: ${JSON.stringify(input)}`, async () => {
       const run = await giveFile(page, input);
