@@ -28,8 +28,9 @@ const example = '#kroki=1&liczby=5,3,8,1,9,3&szukana=8';
     // The run has ended once the button that starts it again is back.
     await page.waitForSelector('#again:not([disabled])');
     await page.focus('#picture svg.bars');
-    // The first pass's third comparison: an exchange, the pair marked.
-    for (let i = 0; i < 4; ++i) await page.keyboard.press('ArrowRight');
+    // The second pass's second comparison: an exchange, the pair marked,
+    // the tail the first pass sorted set apart.
+    for (let i = 0; i < 10; ++i) await page.keyboard.press('ArrowRight');
     await page.emulateMedia({ reducedMotion: 'reduce' });
     fs.mkdirSync(path.dirname(out), { recursive: true });
     await page.screenshot({ path: out });
