@@ -293,9 +293,9 @@ export class StepsPicture {
       return;
     }
     const counters = [['Krok', `${this.at + 1} z ${this.states.length}`],
-                      ['Przebieg', String(state.pass)],
-                      ['Porównania', String(state.comparisons)],
-                      ['Zamiany', String(state.exchanges)]];
+                      ['Przebieg', state.pass.toLocaleString('pl-PL')],
+                      ['Porównania', state.comparisons.toLocaleString('pl-PL')],
+                      ['Zamiany', state.exchanges.toLocaleString('pl-PL')]];
     for (const [name, value] of counters) {
       const span = el(this.counters, 'span', { 'data-counter': name });
       el(span, 'span', { class: 'name' }, name + ': ');
@@ -542,10 +542,15 @@ export class StepsPicture {
         el(bar, 'rect', { x: String(at(call.middle)), y: '0', height: '12',
                           width: String(Math.max(1.5, 400 / n)), class: 'mid' });
       }
-      el(item, 'span', { class: 'words' }, call.text.trim());
+      const head = `wyszukanie(${call.lower}, ${call.upper}, ${call.sought})`;
+      el(item, 'span', { class: 'words' }, call.empty ? head + ': pusty przedział'
+        : `${head}: środek ${call.middle}, Tab[${call.middle}] = ${call.value} ` +
+          `${call.order} ${call.sought}`);
     });
     if (state.kind === 'result') {
-      el(box, 'p', { class: 'result' }, state.result.text);
+      const p = state.result.position;
+      el(box, 'p', { class: 'result' },
+         p < 0 ? 'Wynik: -1 (liczby nie ma w tablicy)' : `Wynik: pozycja ${p}`);
     }
   }
 }
