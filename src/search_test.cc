@@ -7,18 +7,13 @@
 #include <vector>
 
 #include "table.h"
+#include "table_testing.h"
 
 namespace wb {
 namespace {
 
-constexpr std::int32_t kGuard = 0x5a5a5a5a;
-
-// Puts `values` into slots 1..n with guards at slot n+1 and beyond.
-void Fill(const std::vector<std::int32_t>& values) {
-  std::fill(std::begin(Tab), std::end(Tab), kGuard);
-  Tab[0] = static_cast<std::int32_t>(values.size());
-  std::copy(values.begin(), values.end(), Tab + 1);
-}
+using testing::kGuard;
+constexpr auto Fill = testing::FillGuarded;
 
 TEST(BinarySearch, FindsTheSlotOfTheFirstProbeThatHoldsTheValue) {
   const struct {
@@ -44,7 +39,7 @@ TEST(BinarySearch, FindsTheSlotOfTheFirstProbeThatHoldsTheValue) {
       {{INT32_MIN, 1, INT32_MAX}, INT32_MIN, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "n " << c.sorted.size() << ", sought " << c.sought);
     Fill(c.sorted);
     EXPECT_EQ(wyszukanie(1, Tab[0], c.sought), c.position);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -40,7 +41,14 @@ Progress SortProgress() {
 // one-off race and the terminal's questions are no part of the sort.
 std::chrono::nanoseconds TimedPasses(std::string_view kernel,
                                      std::int32_t* values, std::size_t n) {
+  // Nor is the kernel's first run, where a browser compiles its code and a
+  // native program faults its pages in: a short one goes first.
+  std::int32_t warm[64];
+  for (std::size_t i = 0; i < std::size(warm); ++i) {
+    warm[i] = -static_cast<std::int32_t>(i);
+  }
   Progress progress = SortProgress();
+  RunPasses(kernel, warm, std::size(warm), progress);
   const Clock::time_point start = Clock::now();
   RunPasses(kernel, values, n, progress);
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() -

@@ -7,24 +7,19 @@
 #include <vector>
 
 #include "table.h"
+#include "table_testing.h"
 
 namespace wb {
 namespace {
 
-constexpr std::int32_t kGuard = 0x5a5a5a5a;
-
-// Puts `values` into slots 1..n with guards at slot n+1 and beyond.
-void Fill(const std::vector<std::int32_t>& values) {
-  std::fill(std::begin(Tab), std::end(Tab), kGuard);
-  Tab[0] = static_cast<std::int32_t>(values.size());
-  std::copy(values.begin(), values.end(), Tab + 1);
-}
+using testing::kGuard;
+constexpr auto Fill = testing::FillGuarded;
 
 TEST(BubbleSort, SortsLikeAReferenceAndTouchesNothingElse) {
   std::mt19937 random(12345);
   for (int size : {0, 1, 2, 3, 16, 17, 100, 1000}) {
     for (int spread : {3, 1000, 0}) {  // 0: the full 32-bit range
-      SCOPED_TRACE(testing::Message()
+      SCOPED_TRACE(::testing::Message()
                    << "size " << size << ", spread " << spread);
       std::vector<std::int32_t> values(static_cast<std::size_t>(size));
       for (auto& v : values) {
