@@ -6,8 +6,8 @@
 // (--kroki, the picture drawing them) and compares it with the page's sort
 // without them, the two in turn first.
 // The site must be built (web/build.sh). Each side's sort is timed between
-// the two pieces of output furthest apart from the listing before it to the
-// one after it, so that reading and listing the numbers do not count.
+// the listing before it and the one after it, so that reading and listing
+// the numbers do not count.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -34,22 +34,20 @@ function numbers() {
   return values.join('\n') + '\n0\n' + values[count >> 1] + '\n';
 }
 
-// The longest time between two pieces of output from the listing before the
-// sort to the one after it, from a list of [time in ms, size] and the whole
-// output. Without steps that is the last piece before the sort and the first
-// after it; with them, step lines may go out on either side of the sort.
+// The time from the piece of output that ends the listing before the sort
+// to the one that begins the listing after it, from a list of [time in ms,
+// size] and the whole output. With the steps shown, that takes in all the
+// program does for them around the sort: their lines, the count of the
+// exchanges, the sketches of the table.
 function sortSpan(writes, out) {
-  const from = out.indexOf(before);
+  const listed = out.indexOf('\n', out.indexOf(before) + before.length);
   const at = out.indexOf(marker);
   let end = 0;
-  let longest = null;
+  let from = null;
   for (let i = 0; i < writes.length; ++i) {
     const [time, size] = writes[i];
-    if (i > 0 && end > from) longest = Math.max(longest ?? 0, time - writes[i - 1][0]);
-    if (end + size > at) {
-      if (longest === null) break;
-      return longest / 1000;
-    }
+    if (from === null && end + size > listed) from = time;
+    if (end + size > at) return (time - from) / 1000;
     end += size;
   }
   throw new Error('no sorted listing');
@@ -75,7 +73,7 @@ function runNative(file) {
 
 // `steps`: with the steps switch on, the picture drawing them.
 async function runPage(page, file, steps = false) {
-  await page.setChecked('#steps', steps);
+  await page.setChecked('#steps', steps, { timeout: 0 });  // the page may be busy drawing the last listing
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
   await page.setInputFiles('#file', file);
@@ -84,6 +82,9 @@ async function runPage(page, file, steps = false) {
   const whole = (performance.now() - start) / 1000;
   const run = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes,
                                            workers: wbPage.workers }));
+  if (steps && !await page.evaluate(() => document.querySelector('#picture [data-counter]'))) {
+    throw new Error('the picture drew nothing');
+  }
   return { out: run.out, sort: sortSpan(run.writes, run.out), whole, workers: run.workers };
 }
 
@@ -130,9 +131,6 @@ function median(list) {
       if (withPicture) {
         const d = c || await runPage(page, file, true);
         if (withoutSteps(d.out) !== b.out) throw new Error('the steps changed the dialogue');
-        const drawn = await page.evaluate(
-          () => document.querySelector('#picture [data-counter="Krok"] strong')?.textContent);
-        if (!drawn) throw new Error('the picture drew nothing');
         pictureTimes.push(d.sort);
         console.log(`round ${round}: Chromium sort with the picture open ${d.sort.toFixed(2)} s, ` +
                     `without ${b.sort.toFixed(2)} s (${pictureFirst ? 'with' : 'without'} first): ` +
