@@ -147,6 +147,11 @@ function median(list) {
     console.log(`median: native ${(exchanges / n / 1e9).toFixed(1)} per ns, ` +
                 `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
                 `${(b / n).toFixed(2)}x the native time`);
+    if (withPicture) {
+      const d = median(pictureTimes);
+      console.log(`median: Chromium sort with the picture open ${d.toFixed(2)} s, without ` +
+                  `${b.toFixed(2)} s: ${(d / b).toFixed(3)}x`);
+    }
   } finally {
     await context.close();
     server.kill();
