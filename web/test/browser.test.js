@@ -74,9 +74,11 @@ async function open(which = 'isolated', { hooks = true, hash = '' } = {}) {
   return page;
 }
 
+// The hooks come with the page's module graph, which can still be loading
+// when the page's load event has fired.
 function waitForGreeting(page) {
-  return page.waitForFunction(
-    () => wbPage.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
+  return page.waitForFunction(() => globalThis.wbPage &&
+    wbPage.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
 }
 
 function nativeRun(input, args = []) {
