@@ -4,6 +4,8 @@
 import { LineDiscipline } from './line.js';
 import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
+import { StepsPicture } from './steps-view.js';
+import { kExamples, exampleInput, readAddress, writeAddress } from './examples.js';
 import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
 import { keepOffline } from './offline.js';
@@ -18,6 +20,7 @@ const againButton = document.getElementById('again');
 const fileInput = document.getElementById('file');
 const stepsSwitch = document.getElementById('steps');
 const terminalBox = document.getElementById('terminal');
+const picture = new StepsPicture(document.getElementById('picture'));
 
 // The run under way or last ended, and what belongs to it.
 let run = null;
@@ -25,6 +28,8 @@ let line = null;
 let progress = null;
 let fromTerminal = false;  // else from a file
 let inputEnded = false;    // Ctrl-D on an empty line
+let typed = false;         // a key reached the run's input
+let example = null;        // the example the run was given, for the address
 
 const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
@@ -32,9 +37,9 @@ const term = openTerminal(terminalBox, (columns) => {
 // Everything shown on the terminal goes through `output`, in order.
 const output = new TerminalOutput(term);
 const threadsNotice = threads
-  ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' watkach.'
-  : 'Strona nie jest izolowana (brak naglowkow Cross-Origin-Opener-Policy ' +
-    'i Cross-Origin-Embedder-Policy): program dziala na jednym watku.';
+  ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' wątkach.'
+  : 'Strona nie jest izolowana (brak nagłówków Cross-Origin-Opener-Policy ' +
+    'i Cross-Origin-Embedder-Policy): program działa na jednym wątku.';
 statusLine.textContent = threadsNotice;
 
 const pausing = () => run !== null && run.pausing();
@@ -55,14 +60,14 @@ function programArguments() {
 
 function ended(what) {
   progressLine.textContent = '';
-  output.write('\r\n[' + what + ' Enter albo przycisk "Uruchom ponownie" ' +
+  output.write('\r\n[' + what + ' Enter albo przycisk „Uruchom ponownie” ' +
                'uruchamia go znowu.]\r\n');
   againButton.disabled = false;
 }
 
 function finish(status, workers) {
   watcher?.finished(status, workers);
-  ended('Program zakonczyl dzialanie, kod wyjscia ' + status + '.');
+  ended('Program zakończył działanie, kod wyjścia ' + status + '.');
 }
 
 // A message from the browser, shown on the terminal: no control bytes.
@@ -85,20 +90,25 @@ const listener = {
   exit: finish,
   abort(what) {
     statusLine.textContent = 'Błąd programu: ' + printable(what);
-    output.write('\r\n[Blad programu: ' + printable(what) + ']');
+    output.write('\r\n[Błąd programu: ' + printable(what) + ']');
   },
   // The program could not be loaded (a file missing or damaged, no memory)
   // or its worker failed: the run is over, and may be started again.
   error(message) {
     statusLine.textContent = 'Błąd programu: ' + printable(message);
     watcher?.finished(null, 0);
-    ended('Blad programu: ' + printable(message) + '.');
+    ended('Błąd programu: ' + printable(message) + '.');
+  },
+  steps(text) {
+    watcher?.steps(text);
+    picture.feed(text);
   },
 };
 
 // A run of the program: with `file` (a Blob), its bytes are the standard
-// input, as `< file`; otherwise the terminal is.
-function start(file) {
+// input, as `< file`; otherwise the terminal is. `chosen`: the example it
+// runs.
+function start(file, chosen = null) {
   if (run && run.running) run.stop();
   output.reset();
   progressLine.textContent = '';
@@ -109,6 +119,10 @@ function start(file) {
   progress = new ProgressReader();
   fromTerminal = !file;
   inputEnded = false;
+  typed = false;
+  example = chosen;
+  keepAddress();
+  picture.reset(stepsSwitch.checked);
   run = new Run({ threads, args: programArguments(), terminal: !file,
                   columns: term.cols }, listener);
   if (file) run.giveFile(file);
@@ -126,17 +140,51 @@ term.onData((data) => {
     return;
   }
   if (!fromTerminal || inputEnded) return;
-  const typed = line.feed(data);
-  output.write(typed.echo);
-  if (typed.input) run.give(new TextEncoder().encode(typed.input));
-  if (typed.interrupt) {
+  typed = true;
+  const keyed = line.feed(data);
+  output.write(keyed.echo);
+  if (keyed.input) run.give(new TextEncoder().encode(keyed.input));
+  if (keyed.interrupt) {
     run.stop();
     finish(130, 0);
-  } else if (typed.ended) {
+  } else if (keyed.ended) {
     inputEnded = true;
     run.end();
   }
 });
+
+// The address says what the page shows: a shared link opens on it.
+function keepAddress() {
+  const hash = writeAddress({ steps: stepsSwitch.checked, ...example });
+  history.replaceState(null, '', location.pathname + location.search +
+                                 (hash === '#' ? '' : hash));
+}
+
+// An example is there to be drawn: it turns the steps on.
+function startExample(numbers, sought) {
+  stepsSwitch.checked = true;
+  start(new Blob([exampleInput({ numbers, sought })]), { numbers, sought });
+}
+
+// The switch applies at once to a run still waiting for its first input;
+// else from the next run, as the picture says.
+stepsSwitch.addEventListener('change', () => {
+  if (run && run.running && fromTerminal && !typed) {
+    start(null);
+  } else {
+    picture.later(stepsSwitch.checked);
+    keepAddress();
+  }
+});
+
+const examplesBox = document.getElementById('examples');
+for (const { label, numbers, sought } of kExamples) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = label;
+  button.addEventListener('click', () => startExample(numbers, sought));
+  examplesBox.appendChild(button);
+}
 
 fileInput.addEventListener('change', () => {
   if (fileInput.files.length > 0) start(fileInput.files[0]);
@@ -151,4 +199,12 @@ terminalBox.addEventListener('drop', (event) => {
   }
 });
 
-start(null);
+const address = readAddress(location.hash);
+if (address.fault) {
+  statusLine.textContent += ' Adres strony pominięty: ' + address.fault + '.';
+  start(null);
+} else {
+  if (address.steps !== null) stepsSwitch.checked = address.steps;
+  if (address.numbers) startExample(address.numbers, address.sought);
+  else start(null);
+}

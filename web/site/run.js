@@ -162,6 +162,7 @@ class MessageInput {
 //   abort(what)     the module's abort, before the exit with 134;
 //   error(message)  the program could not be loaded, or its worker failed:
 //                   the run is over.
+//   steps(text)     a batch of the step records (--kroki), whole JSON lines.
 export class Run {
   constructor({ threads, args, terminal, columns }, listener) {
     this.running = true;
@@ -243,6 +244,8 @@ export class Run {
       this.listener.out(m.out, m.at);
     } else if (m.err) {
       this.listener.err(m.err);
+    } else if (m.steps) {
+      this.listener.steps(m.steps);
     } else if (m.log) {
       console.log(m.log);
     } else if ('exit' in m) {

@@ -29,6 +29,7 @@ export function installTestHooks({ threads, term, output, pausing }) {
     writes: [],
     pausing,
     progress: [],  // every progress text shown in this run
+    steps: '',     // the step records the program sent, as sent
     screen: () => screenLines(term),
     // Whether the terminal shows everything written to it so far.
     drawn: () => output.idle,
@@ -43,6 +44,10 @@ export function installTestHooks({ threads, term, output, pausing }) {
       page.err = '';
       page.writes = [];
       page.progress = [];
+      page.steps = '';
+    },
+    steps(text) {
+      page.steps += text;
     },
     out(bytes, at) {
       page.writes.push([at, bytes.length]);

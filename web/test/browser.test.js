@@ -77,9 +77,10 @@ after(async () => {
 // `hooks`: whether the page loads its test hooks (wbPage), which the
 // tests below read; `greeting`: whether to wait for the program's first
 // lines; `faulty`: the page is expected to report errors; `serviceWorkers`:
-// whether the browser lets the page have its service worker.
+// whether the browser lets the page have its service worker; `hash`: the
+// page's state in its address, as a shared link has it.
 async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty = false,
-                                          serviceWorkers = true } = {}) {
+                                          serviceWorkers = true, hash = '' } = {}) {
   const origin = new URL(servers[which].url).origin;
   if (!serviceWorkers && !withoutServiceWorkers) {
     withoutServiceWorkers = await launch({ serviceWorkers: 'block' });
@@ -98,14 +99,16 @@ async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty
       foreignRequests.push(r.url());
     }
   });
-  await page.goto(servers[which].url + (hooks ? '?test' : ''));
-  if (greeting) await waitForGreeting(page);
+  await page.goto(servers[which].url + (hooks ? '?test' : '') + hash);
+  if (greeting && !hash) await waitForGreeting(page);
   return page;
 }
 
+// The hooks come with the page's module graph, which can still be loading
+// when the page's load event has fired.
 function waitForGreeting(page) {
-  return page.waitForFunction(
-    () => globalThis.wbPage?.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
+  return page.waitForFunction(() => globalThis.wbPage &&
+    wbPage.out.endsWith('Podaj liczby do posortowania i wyszukania\n'));
 }
 
 function nativeRun(input, args = []) {
@@ -295,9 +298,10 @@ test('the steps switch runs the program with --kroki', async () => {
   assert.ok(steps.some((line) => line.includes('zamian')), run.out);
   assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
                plain.out);
-  // The steps but their times and kernels, as the native program shows them.
-  const noTime = (lines) => lines.map((line) =>
-    line.replace(/czas sortowania: .*/, '').replace(/jadrem [a-z0-9-]+/, ''));
+  // The steps but the sort's time and the kernel that sorted (a
+  // processor's own in a console, WebAssembly's here), as the native program
+  // shows them.
+  const noTime = (lines) => lines.filter((line) => !/^\| (czas|\(.*jadrem)/.test(line));
   const native = nativeRun(input, ['--kroki']).out.split('\n')
     .filter((line) => line.startsWith('| '));
   assert.deepEqual(noTime(steps), noTime(native));
@@ -336,7 +340,7 @@ test('a file of 100,000 numbers sorts on more than one thread, served by web/ser
 test('without cross-origin isolation or a service worker it runs on one thread and says so', async () => {
   const page = await open('plain', { serviceWorkers: false });
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
-  assert.match(await page.textContent('#status'), /jednym watku/);
+  assert.match(await page.textContent('#status'), /jednym wątku/);
   // Large enough that one thread takes seconds over it on any machine we
   // meet (about seven here), and the progress line is sure to show: with
   // 100,000 the sort sometimes ended before it looked like taking a second.
@@ -470,6 +474,129 @@ test('the terminal draws only the rows it keeps, and ends as if it drew them all
   await page.close();
 });
 
+// The step records the program sent in the page's last run.
+function stepRecords(text) {
+  return text.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+}
+
+// What the picture shows now, read from its elements: the values by slot,
+// the slots each mark is on, the shaded range, the call rows, the words.
+function drawn(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('picture');
+    const bars = [...box.querySelectorAll('svg.bars .bar')]
+      .sort((a, b) => a.dataset.slot - b.dataset.slot);
+    const slots = (mark) => bars.filter((bar) => bar.classList.contains(mark))
+      .map((bar) => Number(bar.dataset.slot));
+    const svg = box.querySelector('svg.bars');
+    return {
+      step: box.querySelector('[data-counter="Krok"] strong')?.textContent ?? null,
+      values: bars.map((bar) => Number(bar.dataset.value)),
+      compared: slots('compared'),
+      sorted: slots('sorted'),
+      middle: slots('middle'),
+      found: slots('found'),
+      equal: slots('equal'),
+      range: svg.dataset.lower ? [Number(svg.dataset.lower), Number(svg.dataset.upper)] : null,
+      calls: [...box.querySelectorAll('.call-rows li')].map(
+        (row) => [Number(row.dataset.depth), Number(row.dataset.lower), Number(row.dataset.upper)]),
+      said: box.querySelector('[aria-live="polite"]').textContent,
+    };
+  });
+}
+
+const slotsFrom = (first, last) =>
+  Array.from({ length: Math.max(0, last - first + 1) }, (_, k) => first + k);
+
+// The picture after each record, against the record itself: the pair it
+// names marked, holding the values it names, exchanged as it says; the
+// sorted tail from the pass's end; the search's range and middle. The
+// values drawn after the sort are the native program's sorted listing.
+function checkDrawn(now, before, record, k, records, ctx) {
+  assert.equal(now.step, `${k + 1} z ${records.length}`);
+  assert.equal(now.said, record.text);
+  const n = ctx.n;
+  if (record.e === 'sort') {
+    assert.deepEqual(now.values, record.values);
+  } else if (record.e === 'compare') {
+    const i = record.i;
+    assert.deepEqual(before.values.slice(i - 1, i + 1), [record.left, record.right]);
+    assert.deepEqual(now.values.slice(i - 1, i + 1),
+                     record.exchanged ? [record.right, record.left] : [record.left, record.right]);
+    const rest = (values) => values.filter((_, slot) => slot !== i - 1 && slot !== i);
+    assert.deepEqual(rest(now.values), rest(before.values));
+  } else if (record.e === 'passEnd') {
+    ctx.sortedFrom = record.sortedFrom;
+  } else if (record.e === 'sortEnd') {
+    ctx.sortedFrom = 1;
+    assert.deepEqual(now.values, ctx.sorted);
+  } else if (record.e === 'call') {
+    ctx.calls.push([record.depth, record.lower, record.upper]);
+  }
+  if (record.e !== 'compare') assert.deepEqual(now.values, before ? before.values : now.values);
+  assert.deepEqual(now.compared, record.e === 'compare' ? [record.i, record.i + 1] : []);
+  const searching = ctx.calls.length > 0;
+  assert.deepEqual(now.sorted, searching ? slotsFrom(1, n)
+                                         : ctx.sortedFrom ? slotsFrom(ctx.sortedFrom, n) : []);
+  assert.deepEqual(now.calls, ctx.calls);
+  const probe = record.e === 'call' && !record.empty;
+  assert.deepEqual(now.range, probe ? [record.lower, record.upper] : null);
+  assert.deepEqual(now.middle, probe ? [record.middle] : []);
+  if (probe) assert.equal(now.values[record.middle - 1], record.value);
+  const found = record.e === 'result' && record.position > 0;
+  assert.deepEqual(now.found, found ? [record.position] : []);
+  assert.deepEqual(now.equal, found ? slotsFrom(record.equalFrom, record.equalTo) : []);
+}
+
+function sortedListing(out) {
+  const lines = out.split('\n');
+  const at = lines.indexOf('Wprowadzone liczby po posortowaniu');
+  return lines[at + 1].split(/[,\s]+/).filter(Boolean).map(Number);
+}
+
+// Small tables, duplicates and the int32 limits among them, and a number
+// to find that is there or not.
+function randomSmallTable(r, n) {
+  const values = [];
+  for (let i = 0; i < n; ++i) {
+    const pick = r.below(10);
+    values.push(pick === 0 ? 2147483647 : pick === 1 ? -2147483648 : (r.below(19) - 9) || 4);
+  }
+  const sought = n > 0 && r.below(2) === 0 ? r.pick(values) : r.below(21) - 10;
+  return values.join(' ') + ' 0\n' + sought + '\n';
+}
+
+test('the picture draws each of the program\'s steps, and a step back shows the same', async (t) => {
+  const page = await open();
+  await page.check('#steps');
+  const r = generator(25);
+  for (const n of [0, 1, 2 + r.below(6), 8 + r.below(8), 20]) {
+    const input = randomSmallTable(r, n);
+    await t.test(`${n} numbers: ${JSON.stringify(input)}`, async () => {
+      const run = await giveFile(page, input);
+      const records = stepRecords(await page.evaluate(() => wbPage.steps));
+      const ctx = { n, sortedFrom: 0, calls: [], sorted: sortedListing(nativeRun(input).out) };
+      assert.equal(run.status, 0);
+      assert.equal(records[0].e, 'sort');
+      assert.equal(records[records.length - 1].e, 'result');
+      await page.focus('#picture svg.bars');
+      await page.keyboard.press('Home');
+      const states = [];
+      for (let k = 0; k < records.length; ++k) {
+        if (k > 0) await page.keyboard.press('ArrowRight');
+        const now = await drawn(page);
+        checkDrawn(now, states[k - 1], records[k], k, records, ctx);
+        states.push(now);
+      }
+      for (let k = records.length - 2; k >= 0; --k) {
+        await page.keyboard.press('ArrowLeft');
+        assert.deepEqual(await drawn(page), states[k], `back to step ${k + 1}`);
+      }
+    });
+  }
+  await page.close();
+});
+
 // A copy of the site with one of its files missing or damaged, served
 // cross-origin isolated.
 async function brokenSite(change) {
@@ -517,6 +644,62 @@ test('a program that cannot be loaded says why, and starts again once it can', a
         delete servers.broken;
         fs.rmSync(site.copy, { recursive: true, force: true });
       }
+    });
+  }
+});
+
+test('the steps switch restarts a run that has had no input, and no other', async () => {
+  const page = await open();
+  await page.check('#steps');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  await waitForGreeting(page);
+  await page.focus('#terminal textarea');
+  await typeKeys(page, '5 3 8 0 8\n');
+  await page.waitForFunction(() => wbPage.steps.includes('"e":"result"'));
+  await page.waitForFunction(() => document.querySelector('#picture [data-counter="Krok"]'));
+  // With numbers typed, the switch waits for the next run.
+  await page.uncheck('#steps');
+  assert.equal(await page.evaluate(() => wbPage.runs), 2);
+  assert.match(await page.textContent('#picture .picture-note'), /następnego uruchomienia/);
+  assert.equal(new URL(page.url()).hash, '');
+  await page.close();
+});
+
+// A teacher's link, and what a link may not carry.
+test('a shared address opens its example, and an address that is not numbers is refused', async (t) => {
+  const cases = [
+    { hash: '#kroki=1&liczby=7,7,7&szukana=7', numbers: [7, 7, 7], steps: true },
+    { hash: '#kroki=1&liczby=3,-1,2&szukana=9', numbers: [3, -1, 2], steps: true },
+    { hash: '#kroki=1&liczby=1,alert(1)&szukana=7', fault: true },
+    { hash: '#liczby=' + '1,'.repeat(1000) + '1&szukana=1', fault: true },
+    { hash: '#kroki=1&liczby=1,99999999999&szukana=1', fault: true },
+  ];
+  for (const c of cases) {
+    await t.test(c.hash.slice(0, 50), async () => {
+      const page = await open('isolated', { hash: c.hash });
+      await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1);
+      if (c.fault) {
+        await waitForGreeting(page);
+        assert.match(await page.textContent('#status'), /Adres strony pominięty/);
+        assert.equal(await page.evaluate(() => wbPage.running), true);
+      } else {
+        const run = await result(page);
+        const expected = nativeRun(c.numbers.join(' ') + ' 0\n' + c.hash.match(/szukana=(-?\d+)/)[1] + '\n');
+        assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
+                     expected.out);
+        assert.equal(await page.isChecked('#steps'), c.steps);
+        assert.equal(new URL(page.url()).hash, c.hash);
+        await page.click('#picture [data-do="end"]');
+        const now = await drawn(page);
+        assert.deepEqual(now.values, sortedListing(run.out));
+        if (c.numbers.join() === '7,7,7') {
+          // Why the answer is 2: the first middle holds the 7.
+          assert.deepEqual(now.found, [2]);
+          assert.deepEqual(now.equal, [1, 2, 3]);
+          assert.match(await page.textContent('#picture figcaption'), /pozycjach 1\.\.3.*dlatego 2/);
+        }
+      }
+      await page.close();
     });
   }
 });
@@ -715,6 +898,122 @@ test('a file of several hundred megabytes dropped on the page is read in pieces,
   } finally {
     fs.rmSync(work, { recursive: true, force: true });
   }
+});
+
+test('the keyboard alone runs an example and steps through it; reduced motion does not animate', async () => {
+  const page = await open();
+  const transition = () => page.evaluate(
+    () => getComputedStyle(document.querySelector('#picture .bar')).transitionDuration);
+  // From the terminal, Tab leads to the examples and the picture.
+  const example = page.locator('#examples button', { hasText: 'Odwrócone' });
+  for (let i = 0; i < 20 && !(await example.evaluate((b) => b === document.activeElement)); ++i) {
+    await page.keyboard.press('Tab');
+  }
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+  assert.equal(await page.isChecked('#steps'), true);
+  const svg = page.locator('#picture svg.bars');
+  for (let i = 0; i < 30 && !(await svg.evaluate((e) => e === document.activeElement)); ++i) {
+    await page.keyboard.press('Tab');
+  }
+  assert.equal(await svg.evaluate((e) => e === document.activeElement), true);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  assert.equal((await drawn(page)).step.split(' ')[0], '3');
+  await page.keyboard.press('n');  // to the end of the pass
+  assert.match(await page.textContent('#picture figcaption'), /Koniec przebiegu 1/);
+  await page.keyboard.press('End');
+  assert.deepEqual((await drawn(page)).found, [3]);
+  await page.keyboard.press('Home');
+  // Play, then pause, from the keyboard: it moves on by itself.
+  await page.keyboard.press('+');
+  await page.keyboard.press('k');
+  await page.waitForFunction(() => document.querySelector('#picture [data-counter="Krok"] strong')
+    .textContent.startsWith('4 '));
+  await page.keyboard.press('k');
+  assert.equal(await page.getAttribute('#picture [data-do="play"]', 'aria-pressed'), 'false');
+  assert.notEqual(await transition(), '0s');
+  await page.emulateMedia({ reducedMotion: 'reduce' });
+  assert.equal(await transition(), '0s');
+  await page.emulateMedia({ reducedMotion: null });
+  await page.close();
+});
+
+// The pass table, from the steps: the table before, then after every pass
+// the exchanges it made and the table as the records leave it.
+test('the pass table downloads as CSV and Markdown, and blank for students', async () => {
+  const page = await open();
+  await page.click('#examples button >> text=Liczby nie ma');
+  await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  let values = records[0].values.slice();
+  const rows = [['0', '', ...values.map(String)]];
+  for (const record of records) {
+    if (record.e === 'compare' && record.exchanged) {
+      values[record.i - 1] = record.right;
+      values[record.i] = record.left;
+    } else if (record.e === 'passEnd') {
+      rows.push([String(record.pass), String(record.exchanges), ...values.map(String)]);
+    }
+  }
+  const header = ['przebieg', 'zamian', ...values.map((_, k) => `Tab[${k + 1}]`)];
+  const read = async (label) => {
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.click(`#picture .downloads button >> text=${label}`),
+    ]);
+    return fs.readFileSync(await download.path(), 'utf8');
+  };
+  assert.equal(await read('Tabela przebiegów (CSV)'),
+               [header, ...rows].map((row) => row.join(',') + '\r\n').join(''));
+  const blank = await read('Pusta tabela dla uczniów (Markdown)');
+  const lines = blank.trimEnd().split('\n');
+  assert.equal(lines.length, rows.length + 2);
+  assert.equal(lines[2], '| ' + rows[0].map((c) => c || ' ').join(' | ') + ' |');
+  assert.equal(lines[3], '| ' + rows[1].map((c) => c || ' ').join(' | ') + ' |');
+  assert.match(lines[4], /^\| 2 \|( +\|)+$/);
+  await page.close();
+});
+
+// More than 20 numbers: pictures of the whole, not each comparison.
+test('a large table is drawn from its sketches, its summary and its calls', async () => {
+  const page = await open();
+  await page.check('#steps');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  const r = generator(99);
+  const numbers = Array.from({ length: 3000 }, () => (r.below(200001) - 100000) || 1);
+  const run = await giveFile(page, numbers.join('\n') + '\n0\n' + numbers[17] + '\n');
+  assert.equal(run.status, 0);
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  await page.click('#picture [data-do="end"]');
+  const sketches = await page.$$eval('#picture .sketch canvas',
+                                     (all) => all.map((c) => Number(c.dataset.buckets)));
+  assert.deepEqual(sketches, records.filter((x) => x.e === 'sketch').map((x) => x.buckets.length));
+  const calls = records.filter((x) => x.e === 'call');
+  assert.deepEqual((await drawn(page)).calls, calls.map((x) => [x.depth, x.lower, x.upper]));
+  const summary = records.find((x) => x.e === 'sortEnd');
+  assert.match(await page.textContent('#picture .summary'),
+               new RegExp(summary.exchanges.toLocaleString('pl-PL').replace(/\s/g, '\\s')));
+  await axeFindsNothing(page);
+  await page.close();
+});
+
+async function axeFindsNothing(page) {
+  await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+  const violations = await page.evaluate(async () => (await axe.run(document)).violations
+    .map((v) => `${v.id}: ${v.nodes.map((node) => node.target.join(' ')).join(', ')}`));
+  assert.deepEqual(violations, []);
+}
+
+test('axe finds no violation with the picture open on the search', async () => {
+  const page = await open();
+  await page.click('#examples button >> text=Powtórzenia');
+  await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+  await page.click('#picture [data-do="end"]');
+  await page.click('#picture [data-do="back"]');
+  assert.notEqual((await drawn(page)).range, null);
+  await axeFindsNothing(page);
+  await page.close();
 });
 
 test('no console error and no request outside the page', () => {

@@ -1,14 +1,16 @@
 // The sort's speed in Chromium against the native program, on the same
 // numbers, in one run on one machine. A benchmark, not a test:
-//   node web/tools/bench.js [NATIVE_PROGRAM [COUNT [ROUNDS]]]
+//   node web/tools/bench.js [--picture] [NATIVE_PROGRAM [COUNT [ROUNDS]]]
 // (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
+// With --picture, each round also sorts in the page with the steps shown
+// (--kroki, the picture drawing them) and compares it with the page's sort
+// without them, the two in turn first.
 // The site must be built (web/build.sh). Each side's sort is timed between
-// the last piece of output before it (the listing) and the first after it,
-// so that reading and listing the numbers do not count. The page's whole
-// run is timed from the file given to the terminal showing all of it, and
-// set against its sort: what the page does besides sorting, round by
-// round in one page. The load average beside each round says how busy
-// the machine was.
+// the listing before it and the one after it, so that reading and listing
+// the numbers do not count. The page's whole run is timed from the file
+// given to the terminal showing all of it, and set against its sort: what
+// the page does besides sorting, round by round in one page. The load
+// average beside each round says how busy the machine was.
 'use strict';
 const { spawn, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
@@ -18,9 +20,12 @@ const { chromium } = require('playwright-core');
 const { ceilingInPage } = require('./ceiling');
 
 const root = path.resolve(__dirname, '../..');
-const native = path.resolve(process.argv[2] || 'build/wyszukiwanie_binarne');
-const count = Number(process.argv[3] || 999999);
-const rounds = Number(process.argv[4] || 3);
+const withPicture = process.argv.includes('--picture');
+const args = process.argv.slice(2).filter((arg) => arg !== '--picture');
+const native = path.resolve(args[0] || 'build/wyszukiwanie_binarne');
+const count = Number(args[1] || 999999);
+const rounds = Number(args[2] || 3);
+const before = 'Wprowadzone liczby\n';
 const marker = 'Wprowadzone liczby po posortowaniu';
 
 function numbers() {
@@ -33,14 +38,20 @@ function numbers() {
   return values.join('\n') + '\n0\n' + values[count >> 1] + '\n';
 }
 
-// The time between the pieces of output around the sort, from a list of
-// [time in ms, size] and the whole output.
+// The time from the piece of output that ends the listing before the sort
+// to the one that begins the listing after it, from a list of [time in ms,
+// size] and the whole output. With the steps shown, that takes in all the
+// program does for them around the sort: their lines, the count of the
+// exchanges, the sketches of the table.
 function sortSpan(writes, out) {
+  const listed = out.indexOf('\n', out.indexOf(before) + before.length);
   const at = out.indexOf(marker);
   let end = 0;
+  let from = null;
   for (let i = 0; i < writes.length; ++i) {
     const [time, size] = writes[i];
-    if (end + size > at) return (time - writes[i - 1][0]) / 1000;
+    if (from === null && end + size > listed) from = time;
+    if (end + size > at) return (time - from) / 1000;
     end += size;
   }
   throw new Error('no sorted listing');
@@ -64,7 +75,9 @@ function runNative(file) {
   });
 }
 
-async function runPage(page, file) {
+// `steps`: with the steps switch on, the picture drawing them.
+async function runPage(page, file, steps = false) {
+  await page.setChecked('#steps', steps, { timeout: 0 });  // the page may be busy drawing the last listing
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
   // No time limit: on a loaded machine the page may still be drawing the last run.
@@ -74,8 +87,13 @@ async function runPage(page, file) {
   const whole = (performance.now() - start) / 1000;
   const run = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes,
                                            workers: wbPage.workers }));
+  if (steps && !await page.evaluate(() => document.querySelector('#picture [data-counter]'))) {
+    throw new Error('the picture drew nothing');
+  }
   return { out: run.out, sort: sortSpan(run.writes, run.out), whole, workers: run.workers };
 }
+
+const withoutSteps = (out) => out.split('\n').filter((line) => !line.startsWith('| ')).join('\n');
 
 function median(list) {
   const sorted = [...list].sort((a, b) => a - b);
@@ -108,9 +126,13 @@ function median(list) {
     const shares = [];
     const pageOverSort = [];
     const load = () => os.loadavg()[0].toFixed(1);
+    const pictureTimes = [];
     for (let round = 1; round <= rounds; ++round) {
       const loadBefore = load();
       const a = await runNative(file);
+      // With the picture first in every other round.
+      const pictureFirst = withPicture && round % 2 === 0;
+      const c = pictureFirst ? await runPage(page, file, true) : null;
       const b = await runPage(page, file);
       pageOverSort.push(b.whole / b.sort);
       if (a.out !== b.out) throw new Error('the page and the native program differ');
@@ -119,6 +141,14 @@ function median(list) {
       // The 128-bit min/max ceiling in the same page, on as many threads.
       const ceiling = await ceilingInPage(page, b.workers, 2000);
       shares.push(exchanges / b.sort / 1e9 / ceiling.mean);
+      if (withPicture) {
+        const d = c || await runPage(page, file, true);
+        if (withoutSteps(d.out) !== b.out) throw new Error('the steps changed the dialogue');
+        pictureTimes.push(d.sort);
+        console.log(`round ${round}: Chromium sort with the picture open ${d.sort.toFixed(2)} s, ` +
+                    `without ${b.sort.toFixed(2)} s (${pictureFirst ? 'with' : 'without'} first): ` +
+                    `ratio ${(d.sort / b.sort).toFixed(3)}`);
+      }
       console.log(`round ${round}: native sort ${a.sort.toFixed(2)} s ` +
                   `(${(exchanges / a.sort / 1e9).toFixed(1)} per ns, whole run ${a.whole.toFixed(2)} s); ` +
                   `Chromium sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
@@ -135,6 +165,11 @@ function median(list) {
                 `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
                 `${(b / n).toFixed(2)}x the native time, its sort ${(100 * median(shares)).toFixed(0)}% ` +
                 `of the WebAssembly ceiling; its whole run ${median(pageOverSort).toFixed(2)}x its sort`);
+    if (withPicture) {
+      const d = median(pictureTimes);
+      console.log(`median: Chromium sort with the picture open ${d.toFixed(2)} s, without ` +
+                  `${b.toFixed(2)} s: ${(d / b).toFixed(3)}x`);
+    }
   } finally {
     await context.close();
     server.kill();

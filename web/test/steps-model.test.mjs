@@ -1,0 +1,100 @@
+// The picture's states from step records written by hand:
+//   node --test web/test/steps-model.test.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { StepLog, endOfPass, passTable, toCsv, toMarkdown } from '../site/steps-model.js';
+
+const fixture = (name) =>
+  fs.readFileSync(new URL('fixtures/' + name, import.meta.url), 'utf8');
+
+function logOf(text) {
+  const log = new StepLog();
+  log.feed(text);
+  return log;
+}
+
+test('one state per record, whatever the batches cut', () => {
+  const text = fixture('three.jsonl');
+  const whole = logOf(text);
+  assert.deepEqual(whole.faults, []);
+  assert.equal(whole.states.length, text.trim().split('\n').length);
+  // Cut in the middle of a record: the line waits for its end.
+  const cut = new StepLog();
+  const at = text.indexOf('"exchanged":true') + 3;
+  assert.equal(cut.feed(text.slice(0, at)), 2);
+  cut.feed(text.slice(at));
+  assert.deepEqual(cut.states.map((s) => s.values), whole.states.map((s) => s.values));
+});
+
+test('an exchange moves the pair, its bars with it, and counts', () => {
+  const { states } = logOf(fixture('three.jsonl'));
+  const shown = states.map((s) => [s.kind, s.values.join(' '), s.ids.join(' '),
+                                   s.compared, s.comparisons, s.exchanges,
+                                   s.sortedFrom]);
+  assert.deepEqual(shown.slice(0, 6), [
+    ['sort', '3 1 2', '0 1 2', 0, 0, 0, 0],
+    ['pass', '3 1 2', '0 1 2', 0, 0, 0, 0],
+    ['compare', '1 3 2', '1 0 2', 1, 1, 1, 0],
+    ['compare', '1 2 3', '1 2 0', 2, 2, 2, 0],
+    ['passEnd', '1 2 3', '1 2 0', 0, 2, 2, 3],
+    ['pass', '1 2 3', '1 2 0', 0, 2, 2, 3],
+  ]);
+  const last = states[states.length - 1];
+  assert.equal(last.result.position, 2);
+  assert.equal(last.calls.length, 1);
+  // Earlier states are kept as they were: a step back is exact.
+  assert.equal(states[0].values.join(' '), '3 1 2');
+});
+
+test('records that do not fit the table drawn are refused, not drawn', () => {
+  const cases = [
+    ['a pair other than the table holds',
+     '{"e":"compare","pass":1,"i":1,"left":1,"right":3,"exchanged":true,"text":"x"}'],
+    ['a slot past the table',
+     '{"e":"compare","pass":1,"i":3,"left":2,"right":9,"exchanged":true,"text":"x"}'],
+    ['no text', '{"e":"pass","pass":1}'],
+    ['an unknown kind', '{"e":"shuffle","text":"x"}'],
+    ['not JSON', '{"e":'],
+  ];
+  for (const [name, line] of cases) {
+    const log = logOf('{"e":"sort","n":3,"values":[3,1,2],"text":"s"}\n' + line + '\n');
+    assert.equal(log.states.length, 1, name);
+    assert.equal(log.faults.length, 1, name);
+  }
+});
+
+test('to the end of the pass, then of the search', () => {
+  const { states } = logOf(fixture('three.jsonl'));
+  const kinds = states.map((s) => s.kind);
+  assert.equal(endOfPass(states, 0), kinds.indexOf('passEnd'));
+  assert.equal(endOfPass(states, kinds.indexOf('sortEnd')), kinds.indexOf('result'));
+  assert.equal(endOfPass(states, states.length - 1), states.length - 1);
+});
+
+test('the pass table, and the blank copy for students', () => {
+  const { states } = logOf(fixture('three.jsonl'));
+  assert.equal(toCsv(passTable(states)),
+               'przebieg,zamian,Tab[1],Tab[2],Tab[3]\r\n0,,3,1,2\r\n1,2,1,2,3\r\n' +
+               '2,0,1,2,3\r\n3,0,1,2,3\r\n');
+  assert.equal(toMarkdown(passTable(states, { blank: true })),
+               '| przebieg | zamian | Tab[1] | Tab[2] | Tab[3] |\n' +
+               '|---|---|---|---|---|\n' +
+               '| 0 |   | 3 | 1 | 2 |\n' +
+               '| 1 | 2 | 1 | 2 | 3 |\n' +
+               '| 2 |   |   |   |   |\n' +
+               '| 3 |   |   |   |   |\n');
+});
+
+test('a large table: sketches, pass groups, the summary and the calls, no values', () => {
+  const log = logOf(fixture('large.jsonl'));
+  assert.deepEqual(log.faults, []);
+  const last = log.states[log.states.length - 1];
+  assert.equal(last.values, null);
+  assert.equal(last.n, 30);
+  assert.deepEqual(Object.keys(last.sketches).sort(), ['after', 'before']);
+  assert.equal(last.passGroups.length, 3);
+  assert.equal(last.summary.exchanges, 50);
+  assert.deepEqual(last.calls.map((c) => c.depth), [1, 2, 3, 4, 5, 6]);
+  assert.equal(passTable(log.states), null);
+});
