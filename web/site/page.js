@@ -201,8 +201,9 @@ terminalBox.addEventListener('drop', (event) => {
 
 const address = readAddress(location.hash);
 if (address.fault) {
-  statusLine.textContent += ' Adres strony pominięty: ' + address.fault + '.';
   start(null);
+  // After the start, which sets the status line anew.
+  statusLine.textContent += ' Adres strony pominięty: ' + address.fault + '.';
 } else {
   if (address.steps !== null) stepsSwitch.checked = address.steps;
   if (address.numbers) startExample(address.numbers, address.sought);

@@ -624,7 +624,7 @@ test('a program that cannot be loaded says why, and starts again once it can', a
         await page.waitForFunction(() => wbPage.runs === 1 && !wbPage.running);
         const screen = async () => (await page.evaluate(() => wbPage.screen())).join('\n');
         assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
-        assert.match(await screen(), /\[Blad programu: \S/);
+        assert.match(await screen(), /\[Błąd programu: \S/);
         assert.equal(await page.isEnabled('#again'), true);
         // Enter tries again, and fails again the same way.
         await page.keyboard.press('Enter');
