@@ -1,7 +1,7 @@
 // WebAssembly's 128-bit min/max ceiling: the compare-exchanges per ns that
 // i32x4.min_s and max_s alone reach here, in the engine that runs the sort,
 // against which the SIMD128 kernel's speed is judged. A benchmark, not a
-// test. web/bench.js runs it in the page beside each sort; alone it runs
+// test. web/tools/bench.js runs it in the page beside each sort; alone it runs
 // under Node:
 //   node web/tools/ceiling.js [THREADS [MS]]
 // The probe is the kernel's exchanges without its shuffle, load and store:
