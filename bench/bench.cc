@@ -308,7 +308,12 @@ const bool kBubbleBenchmarks = [] {
         if (all > 1) bench->Args({n, all});
       }
       bench->Args({kCapacity, 1});
-      if (all > 1) bench->Args({kCapacity, all});
+      if (all > 1) {
+        bench->Args({kCapacity, all});
+        // threads:0, as the program runs: the team weighed against one
+        // thread in stages.
+        bench->Args({kCapacity, 0});
+      }
     }
   }
   return true;
