@@ -51,8 +51,9 @@ struct Threading {
   // 0: as many as the CPUs this process may run on, when the table is large
   // enough for threads to pay, else one.
   std::size_t threads = 0;
-  // Values a sweep writes between two hand-overs to the next.
-  std::size_t chunk = 2048;
+  // Values a sweep writes between two hand-overs to the next; 0: by the
+  // table's size and the threads.
+  std::size_t chunk = 0;
   // Starts a thread, or throws std::system_error as std::thread does when
   // the system refuses one; the run then goes on with the threads it has.
   // Empty: std::thread itself. For tests.
