@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <ctime>
@@ -307,7 +308,12 @@ const bool kBubbleBenchmarks = [] {
         if (all > 1) bench->Args({n, all});
       }
       bench->Args({kCapacity, 1});
-      if (all > 1) bench->Args({kCapacity, all});
+      if (all > 1) {
+        bench->Args({kCapacity, all});
+        // threads:0, as the program runs: the team weighed against one
+        // thread in stages.
+        bench->Args({kCapacity, 0});
+      }
     }
   }
   return true;
@@ -373,23 +379,22 @@ BENCHMARK(BM_StepsCost)
     ->UseManualTime()
     ->Iterations(1);
 
-// The count of the exchanges alone: what --kroki adds to a large table's
-// sort.
-void BM_CountInversions(benchmark::State& state) {
+// The count of the exchanges, pass by pass, alone: what --kroki adds to a
+// large table's sort.
+void BM_ProfileExchanges(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::mt19937 random(5);
-  std::vector<std::int32_t> start(n);
-  for (auto& v : start) v = static_cast<std::int32_t>(random());
   std::vector<std::int32_t> values(n);
-  std::vector<std::int32_t> scratch(n);
+  for (auto& v : values) v = static_cast<std::int32_t>(random());
+  std::vector<std::uint64_t> keyed(n);
+  std::vector<std::uint64_t> scratch(n);
+  std::array<PassGroup, kPassGroupsMost> groups;
   for (auto _ : state) {
-    state.PauseTiming();
-    values = start;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(CountInversions(values.data(), scratch.data(), n));
+    benchmark::DoNotOptimize(ProfileExchanges(values.data(), n, keyed.data(),
+                                              scratch.data(), groups));
   }
 }
-BENCHMARK(BM_CountInversions)
+BENCHMARK(BM_ProfileExchanges)
     ->ArgName("n")
     ->Arg(300'000)
     ->Arg(kCapacity)

@@ -76,6 +76,20 @@ class Record {
     text.push_back(']');
     return *this;
   }
+  // [first, last, exchanges] for each group of passes.
+  Record& Groups(std::string_view key, std::span<const PassGroup> groups) {
+    std::string& text = Key(key);
+    text.push_back('[');
+    for (const PassGroup& g : groups) {
+      if (&g != groups.data()) text.push_back(',');
+      text.push_back('[');
+      text.append(std::to_string(g.first)).push_back(',');
+      text.append(std::to_string(g.last)).push_back(',');
+      text.append(std::to_string(g.exchanges)).push_back(']');
+    }
+    text.push_back(']');
+    return *this;
+  }
   std::string Done(const StepEvent& event) {
     String("text", StepText(event));
     text_.append("}\n");
@@ -130,6 +144,9 @@ std::string StepRecord(const StepEvent& event) {
                 .String("phase", e.after ? "after" : "before")
                 .Buckets("buckets", e.values, e.n)
                 .Done(event);
+          },
+          [&](const step::PassExchanges& e) {
+            return Record("passExchanges").Groups("groups", e.groups).Done(event);
           },
           [&](const step::SortEnd& e) {
             const std::uint64_t n = e.n;

@@ -192,6 +192,28 @@ std::string SketchText(const step::Sketch& e) {
          Number(*most);
 }
 
+// A value with k greater values before it moves left in each of the first
+// k passes, so a pass never exchanges more than the one before it.
+std::string PassExchangesText(const step::PassExchanges& e) {
+  const std::size_t n = e.groups.empty() ? 0 : e.groups.back().last;
+  std::size_t q = 0;  // the last pass that exchanges
+  for (const PassGroup& g : e.groups) {
+    if (g.exchanges != 0) q = g.last;
+  }
+  if (q == 0) return "zamiany w przebiegach: zadnej";
+  std::string text =
+      "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim";
+  std::string line = q == 1 ? "zamiany tylko w przebiegu 1"
+                            : "zamiany w przebiegach 1-" + Grouped(q);
+  if (q + 1 == n) {
+    line += "; przebieg " + Grouped(n) + " bez zamian";
+  } else if (q < n) {
+    line += "; przebiegi " + Grouped(q + 1) + "-" + Grouped(n) + " bez zamian";
+  }
+  NewLine(text, line);
+  return text;
+}
+
 std::string SortEndText(const step::SortEnd& e) {
   const std::uint64_t n = e.n;
   const std::uint64_t per_pass = n > 0 ? n - 1 : 0;
@@ -341,6 +363,9 @@ std::string StepText(const StepEvent& event) {
                  [](const step::Compare& e) { return CompareText(e); },
                  [](const step::PassEnd& e) { return PassEndText(e); },
                  [](const step::Sketch& e) { return SketchText(e); },
+                 [](const step::PassExchanges& e) {
+                   return PassExchangesText(e);
+                 },
                  [](const step::SortEnd& e) { return SortEndText(e); },
                  [](const step::Call& e) { return CallText(e); },
                  [](const step::Result& e) { return ResultText(e); }},
@@ -353,6 +378,7 @@ bool ShownOnConsole(const StepEvent& event) {
           [](const step::Pass& e) { return e.n <= kStepsComparisonsMost; },
           [](const step::Compare& e) { return e.n <= kStepsComparisonsMost; },
           [](const step::Sketch&) { return false; },
+          [](const step::PassExchanges&) { return false; },
           [](const auto&) { return true; }},
       event);
 }

@@ -13,9 +13,12 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
+
+#include "inversions.h"
 
 namespace wb {
 
@@ -64,6 +67,9 @@ struct Sketch {  // n > kStepsTableMost: the table before or after the sort
   std::size_t n;
   const std::int32_t* values;
 };
+struct PassExchanges {  // n > kStepsTableMost: the exchanges pass by pass
+  std::span<const PassGroup> groups;  // covering passes 1..n in order
+};
 struct SortEnd {
   std::size_t n;
   std::uint64_t exchanges;
@@ -95,7 +101,8 @@ struct Result {
 
 using StepEvent =
     std::variant<step::Sort, step::Pass, step::Compare, step::PassEnd,
-                 step::Sketch, step::SortEnd, step::Call, step::Result>;
+                 step::Sketch, step::PassExchanges, step::SortEnd,
+                 step::Call, step::Result>;
 
 // For std::visit of an event: one function for each kind.
 template <typename... Ts>
@@ -129,7 +136,8 @@ std::optional<std::uint64_t> MeasuredNanos(const step::SortEnd& end);
 std::string StepText(const StepEvent& event);
 
 // Whether the console shows an event: not the comparisons and passes'
-// beginnings of a table of more than kStepsComparisonsMost, nor sketches.
+// beginnings of a table of more than kStepsComparisonsMost, nor the
+// pictures of a large table's whole (sketches, exchanges by pass).
 bool ShownOnConsole(const StepEvent& event);
 
 // The event as one JSON record, with its line end.

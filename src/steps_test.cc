@@ -118,8 +118,10 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
     expected.push_back(text + "]");
   };
   if (n > 20) sketch("before");
+  const std::size_t before_sort = expected.size();
   std::uint64_t exchanges = 0;
   std::size_t last_exchange_pass = 0;
+  std::vector<std::uint64_t> by_pass;
   for (std::size_t pass = 1; pass <= n; ++pass) {
     const std::string p = number(pass);
     if (n <= 20) expected.push_back("{\"e\":\"pass\",\"pass\":" + p);
@@ -142,13 +144,36 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
       }
     }
     exchanges += made;
+    by_pass.push_back(made);
     if (n <= 20) {
       expected.push_back("{\"e\":\"passEnd\",\"pass\":" + p +
                          ",\"exchanges\":" + number(made) + ",\"sortedFrom\":" +
                          number(sorted_from) + ",\"values\":" + List(values));
     }
   }
-  if (n > 20) sketch("after");
+  if (n > 20) {
+    // Passes 1..q in at most 1023 groups of nearly equal size, then the
+    // passes that exchange nothing.
+    const std::size_t q = last_exchange_pass;
+    const std::size_t m = std::min<std::size_t>(q, 1023);
+    std::string groups;
+    const auto group = [&](std::size_t first, std::size_t last) {
+      std::uint64_t made = 0;
+      for (std::size_t pass = first; pass <= last; ++pass) {
+        made += by_pass[pass - 1];
+      }
+      groups += (groups.empty() ? "[" : ",[") + number(first) + "," +
+                number(last) + "," + number(made) + "]";
+    };
+    for (std::size_t g = 0; g < m; ++g) {
+      group(g * q / m + 1, (g + 1) * q / m);
+    }
+    if (q < n) group(q + 1, n);
+    expected.insert(
+        expected.begin() + static_cast<std::ptrdiff_t>(before_sort),
+        "{\"e\":\"passExchanges\",\"groups\":[" + groups + "]");
+    sketch("after");
+  }
   expected.push_back(
       "{\"e\":\"sortEnd\",\"n\":" + number(n) + ",\"passes\":" + number(n) +
       ",\"comparisons\":" + number(n * (n > 0 ? n - 1 : 0)) +
@@ -201,9 +226,12 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
 }
 
 // What the console shows of a record: not the comparisons and passes'
-// beginnings of more than 10 values, nor the sketches.
+// beginnings of more than 10 values, nor the pictures of the whole.
 bool OnConsole(const std::string& record, std::size_t n) {
-  if (record.starts_with("{\"e\":\"sketch\"")) return false;
+  if (record.starts_with("{\"e\":\"sketch\"") ||
+      record.starts_with("{\"e\":\"passExchanges\"")) {
+    return false;
+  }
   if (record.starts_with("{\"e\":\"pass\"") ||
       record.starts_with("{\"e\":\"compare\"")) {
     return n <= 10;
@@ -295,6 +323,8 @@ TEST(Steps, FitEightyColumns) {
   }
   texts.push_back(StepText(step::Sort{most, Tab + 1}));
   texts.push_back(StepText(step::Sketch{true, 3, limits}));
+  const PassGroup groups[] = {{1, most - 2, 1}, {most - 1, most, 0}};
+  texts.push_back(StepText(step::PassExchanges{groups}));
   texts.push_back(StepText(
       step::Call{21, at, at - 1, INT32_MIN, true, 0, 0, most, Tab + 1}));
   for (const std::int32_t value : {INT32_MIN, INT32_MAX}) {
@@ -500,6 +530,24 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
   const std::int32_t values[] = {5, INT32_MIN, 7};
   EXPECT_EQ(StepText(step::Sketch{false, 3, values}),
             "przed sortowaniem: najmniejsza liczba -2147483648, najwieksza 7");
+  const struct {
+    std::vector<PassGroup> groups;
+    const char* shown;
+  } by_pass[] = {
+      {{{1, 30, 0}}, "zamiany w przebiegach: zadnej"},
+      {{{1, 1, 12}, {2, 30, 0}},
+       "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim\n"
+       "zamiany tylko w przebiegu 1; przebiegi 2-30 bez zamian"},
+      {{{1, 1, 2}, {2, 2, 1}, {3, 3, 0}},
+       "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim\n"
+       "zamiany w przebiegach 1-2; przebieg 3 bez zamian"},
+      {{{1, 500'000, 9}, {500'001, 999'998, 3}, {999'999, 999'999, 0}},
+       "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim\n"
+       "zamiany w przebiegach 1-999 998; przebieg 999 999 bez zamian"},
+  };
+  for (const auto& b : by_pass) {
+    EXPECT_EQ(StepText(step::PassExchanges{b.groups}), b.shown);
+  }
 }
 
 TEST(Steps, RecordsAreLinesOfPlainJson) {

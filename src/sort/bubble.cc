@@ -166,25 +166,26 @@ const Kernel* Find(std::string_view name) {
   return nullptr;
 }
 
-// Sweeps `first`, `first + threads`, ... of the run: each follows the sweep
-// before it, on the thread before this one. Returns the passes last shown
-// as done.
+// Sweeps begin + first, begin + first + threads, ... below `end`: each
+// follows the sweep before it, on the thread before this one; the first,
+// `begin`, follows none, the sweeps before it being done. Returns the passes
+// last shown as done.
 std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
-                      std::size_t passes, std::size_t first,
-                      std::size_t threads, kernels::SweepCount* counts,
-                      std::size_t chunk,
+                      std::size_t passes, std::size_t begin, std::size_t end,
+                      std::size_t first, std::size_t threads,
+                      kernels::SweepCount* counts, std::size_t chunk,
                       const PassProgress* progress) {
-  const std::size_t sweeps = (passes + kernel.width - 1) / kernel.width;
   std::size_t shown = 0;
-  for (std::size_t s = first; s < sweeps; s += threads) {
+  for (std::size_t r = first; begin + r < end; r += threads) {
+    const std::size_t s = begin + r;
     const std::size_t now = std::min(kernel.width, passes - s * kernel.width);
     if (threads == 1) {
       kernel.sweep(values, n, now, nullptr);
     } else {
       const kernels::SweepLink link(
-          s > 0 ? &counts[(s - 1) % threads] : nullptr,
-          (s > 0 ? s - 1 : 0) * std::uint64_t{n + 1}, &counts[first],
-          s * std::uint64_t{n + 1}, n, chunk);
+          r > 0 ? &counts[(r - 1) % threads] : nullptr,
+          (r > 0 ? r - 1 : 0) * std::uint64_t{n + 1}, &counts[first],
+          r * std::uint64_t{n + 1}, n, chunk);
       kernel.sweep(values, n, now, &link);
     }
     // Sweep s is done only once every sweep before it is: it read all they
@@ -192,6 +193,106 @@ std::size_t RunSweeps(const Kernel& kernel, std::int32_t* values, std::size_t n,
     if (progress != nullptr && *progress) {
       shown = std::min(passes, (s + 1) * kernel.width);
       (*progress)(shown, passes);
+    }
+  }
+  return shown;
+}
+
+// Sweeps [begin, end) on up to `wanted` threads, this one among them.
+// Returns the passes last shown as done.
+std::size_t RunStage(const Kernel& kernel, std::int32_t* values, std::size_t n,
+                     std::size_t passes, std::size_t begin, std::size_t end,
+                     std::size_t wanted, const Threading& threading,
+                     const PassProgress& progress) {
+  const std::size_t chunk = std::max<std::size_t>(1, threading.chunk);
+  wanted = std::min(wanted, end - begin);
+  if (wanted <= 1) {
+    return RunSweeps(kernel, values, n, passes, begin, end, 0, 1, nullptr,
+                     chunk, &progress);
+  }
+
+  // The helpers wait until it is known how many could be started: the
+  // sweeps go round them all, and a refused thread takes no turn.
+  const std::unique_ptr<kernels::SweepCount[]> counts(
+      new kernels::SweepCount[wanted]);
+  std::atomic<std::uint64_t> team{0};
+  const auto help = [&](std::size_t first) {
+    while (team.load(std::memory_order_acquire) == 0) WaitWhileEqual(team, 0);
+    RunSweeps(kernel, values, n, passes, begin, end, first,
+              static_cast<std::size_t>(team.load()), counts.get(), chunk,
+              nullptr);
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(wanted - 1);
+  for (std::size_t i = 1; i < wanted; ++i) {
+    // Numbered by the threads started, so that a refused one leaves no gap
+    // in the round: the shortage may pass, and a later one be given.
+    const std::size_t first = helpers.size() + 1;
+    try {
+      helpers.push_back(threading.start
+                            ? threading.start([&help, first] { help(first); })
+                            : std::thread(help, first));
+    } catch (const std::system_error&) {
+      // On with the threads there are.
+    }
+  }
+  const std::size_t threads = 1 + helpers.size();
+  team.store(threads, std::memory_order_release);
+  WakeAll(team);
+  const std::size_t shown =
+      RunSweeps(kernel, values, n, passes, begin, end, 0, threads,
+                counts.get(), chunk, &progress);
+  for (std::thread& helper : helpers) helper.join();
+  return shown;
+}
+
+// A team goes at the pace of the time its threads all run at once, each
+// waiting for the one before it. Where other programs take CPUs, or a host
+// runs more virtual CPUs than it has, that may be slower than one thread
+// alone. So a long run goes in stages, each timed: the team first, then one
+// thread briefly, then the faster, and the slower again briefly every
+// kStagesBetweenTrials stages, since the machine's load changes. One
+// thread is not tried again while the team is near its full speed-up.
+constexpr std::size_t kStagesBetweenTrials = 8;
+constexpr std::size_t kStagesPerRun = 64;
+
+std::size_t RunWeighingTheTeam(const Kernel& kernel, std::int32_t* values,
+                               std::size_t n, std::size_t passes,
+                               std::size_t sweeps, std::size_t wanted,
+                               const Threading& threading,
+                               const PassProgress& progress) {
+  const std::size_t stage =
+      threading.stage != 0 ? threading.stage
+                           : std::max(4 * wanted, sweeps / kStagesPerRun);
+  const std::size_t trial = std::max(wanted, stage / 4);
+  using Seconds = std::chrono::duration<double>;
+  Seconds one_pace = Seconds::max();  // per sweep
+  Seconds team_pace = Seconds::max();
+  std::size_t done = 0;
+  std::size_t shown = 0;
+  const auto run = [&](bool with_team, std::size_t count) {
+    const std::size_t end = std::min(sweeps, done + count);
+    const auto start = std::chrono::steady_clock::now();
+    shown = RunStage(kernel, values, n, passes, done, end,
+                     with_team ? wanted : 1, threading, progress);
+    (with_team ? team_pace : one_pace) =
+        (std::chrono::steady_clock::now() - start) /
+        static_cast<double>(end - done);
+    done = end;
+  };
+  run(true, stage);
+  run(false, trial);
+  std::size_t since_trial = 0;
+  while (done < sweeps) {
+    const bool team_faster = team_pace <= one_pace;
+    const bool scaling =
+        team_faster && one_pace.count() >=
+                           0.75 * static_cast<double>(wanted) * team_pace.count();
+    if (++since_trial >= kStagesBetweenTrials && !scaling) {
+      run(!team_faster, trial);
+      since_trial = 0;
+    } else {
+      run(team_faster, stage);
     }
   }
   return shown;
@@ -294,45 +395,17 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
   if (kernel == nullptr) return false;
   if (n < 2 || passes == 0) return true;  // no pairs: passes compare nothing
   const std::size_t sweeps = (passes + kernel->width - 1) / kernel->width;
-  const std::size_t wanted = std::min(
-      sweeps, threading.threads != 0 ? threading.threads : DefaultThreads(n));
-  const std::size_t chunk = std::max<std::size_t>(1, threading.chunk);
-  if (wanted <= 1) {
-    RunSweeps(*kernel, values, n, passes, 0, 1, nullptr, chunk, &progress);
-    return true;
+  const std::size_t wanted =
+      threading.threads != 0 ? threading.threads : DefaultThreads(n);
+  std::size_t shown = 0;
+  if (wanted > 1 && (threading.stage != 0 ||
+                     (threading.threads == 0 && n >= kTeamWeighedFrom))) {
+    shown = RunWeighingTheTeam(*kernel, values, n, passes, sweeps, wanted,
+                               threading, progress);
+  } else {
+    shown = RunStage(*kernel, values, n, passes, 0, sweeps, wanted, threading,
+                     progress);
   }
-
-  // The helpers wait until it is known how many could be started: the
-  // sweeps go round them all, and a refused thread takes no turn.
-  const std::unique_ptr<kernels::SweepCount[]> counts(
-      new kernels::SweepCount[wanted]);
-  std::atomic<std::uint64_t> team{0};
-  const auto help = [&](std::size_t first) {
-    while (team.load(std::memory_order_acquire) == 0) WaitWhileEqual(team, 0);
-    RunSweeps(*kernel, values, n, passes, first,
-              static_cast<std::size_t>(team.load()), counts.get(), chunk,
-              nullptr);
-  };
-  std::vector<std::thread> helpers;
-  helpers.reserve(wanted - 1);
-  for (std::size_t i = 1; i < wanted; ++i) {
-    // Numbered by the threads started, so that a refused one leaves no gap
-    // in the round: the shortage may pass, and a later one be given.
-    const std::size_t first = helpers.size() + 1;
-    try {
-      helpers.push_back(threading.start
-                            ? threading.start([&help, first] { help(first); })
-                            : std::thread(help, first));
-    } catch (const std::system_error&) {
-      // On with the threads there are.
-    }
-  }
-  const std::size_t threads = 1 + helpers.size();
-  team.store(threads, std::memory_order_release);
-  WakeAll(team);
-  const std::size_t shown = RunSweeps(*kernel, values, n, passes, 0, threads,
-                                      counts.get(), chunk, &progress);
-  for (std::thread& helper : helpers) helper.join();
   if (progress && shown < passes) progress(passes, passes);
   return true;
 }

@@ -57,10 +57,17 @@ struct Threading {
   // the system refuses one; the run then goes on with the threads it has.
   // Empty: std::thread itself. For tests.
   std::function<std::thread(std::function<void()>)> start;
+  // With `threads` 0, the sweeps a stage of a long run takes before the
+  // team of threads is timed against one thread again; 0: a 64th of the
+  // run. Not 0: every run of more than one thread is weighed so. For tests.
+  std::size_t stage = 0;
 };
 
 // The tables at least this large are sorted on several threads, by default.
 inline constexpr std::size_t kThreadsPayFrom = 5'000;
+// From this size on, a run on several threads by default is timed in
+// stages against one thread, in case the CPUs are not all its own.
+inline constexpr std::size_t kTeamWeighedFrom = 200'000;
 
 // Runs `passes` bubble passes over values[0..n) with the named kernel. Does
 // nothing and returns false when there is no such kernel or this processor

@@ -328,6 +328,54 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   }
 }
 
+// A long run goes in stages, the team of threads timed against one thread
+// now and then: whatever the stages' sizes and whichever way each goes, by
+// the clock, every sweep runs once and after the one before it. Enough
+// stages for the trials that come between others, and a thread refused.
+TEST_P(KernelTest, PassesInWeighedStagesEqualThePlainPasses) {
+  const BubbleKernel kernel = GetParam();
+  const std::size_t passes = 30 * kernel.width + 1;
+  const std::size_t n = 1000;
+  std::mt19937 random(17);
+  const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
+  Guarded expected(values);
+  ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
+  for (std::size_t stage : {1u, 2u, 5u}) {
+    for (std::size_t threads : {2u, 3u}) {
+      for (bool refuse : {false, true}) {
+        const std::string what = std::string(kernel.name) + ": stage " +
+                                 std::to_string(stage) + ", threads " +
+                                 std::to_string(threads) +
+                                 (refuse ? ", one refused" : "");
+        SCOPED_TRACE(what);
+        std::size_t asked = 0;
+        Threading threading;
+        threading.threads = threads;
+        threading.chunk = 7;
+        threading.stage = stage;
+        threading.start = [&](std::function<void()> body) {
+          if (refuse && asked++ % 3 == 0) {
+            throw std::system_error(std::make_error_code(
+                std::errc::resource_unavailable_try_again));
+          }
+          return std::thread(std::move(body));
+        };
+        Guarded got(values);
+        std::size_t last = 0;
+        Watchdog watchdog(what, kernel.width, threads);
+        ASSERT_TRUE(RunBubblePasses(
+            kernel.name, got.data(), n, passes,
+            watchdog.Progress(
+                [&](std::size_t done, std::size_t) { last = done; }),
+            threading));
+        EXPECT_EQ(got.values(), expected.values());
+        EXPECT_TRUE(got.guards_intact());
+        EXPECT_EQ(last, passes);
+      }
+    }
+  }
+}
+
 TEST_P(KernelTest, FullSortEqualsAReferenceSort) {
   const BubbleKernel kernel = GetParam();
   std::mt19937 random(11);

@@ -1,28 +1,44 @@
 #include "inversions.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace wb {
+namespace {
 
-std::uint64_t CountInversions(std::int32_t* values, std::int32_t* scratch,
-                              std::size_t n) {
-  // Runs of this size sorted by insertion first, each shift one pair put
-  // right: cheaper than the merges' first levels.
+// A value as the merge keys it: its order in the high half and its lag so
+// far in the low, which no carry leaves (a lag stays below n < 2^32).
+std::uint64_t Keyed(std::int32_t value) {
+  return std::uint64_t{static_cast<std::uint32_t>(value) ^ 0x8000'0000u}
+         << 32;
+}
+std::uint32_t Order(std::uint64_t key) {
+  return static_cast<std::uint32_t>(key >> 32);
+}
+std::uint32_t Lag(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+
+// The values in order, each with its lag, in `keyed` or `scratch`: the one
+// returned.
+const std::uint64_t* SortCountingLags(const std::int32_t* values,
+                                      std::size_t n, std::uint64_t* keyed,
+                                      std::uint64_t* scratch) {
+  // Runs of this size sorted by insertion first, each value's lag growing
+  // by the greater ones it passes: cheaper than the merges' first levels.
   constexpr std::size_t kRun = 32;
-  std::uint64_t count = 0;
   for (std::size_t low = 0; low < n; low += kRun) {
     const std::size_t high = std::min(low + kRun, n);
-    for (std::size_t i = low + 1; i < high; ++i) {
-      const std::int32_t value = values[i];
+    for (std::size_t i = low; i < high; ++i) {
+      const std::uint64_t key = Keyed(values[i]);
       std::size_t j = i;
-      for (; j > low && values[j - 1] > value; --j) values[j] = values[j - 1];
-      values[j] = value;
-      count += i - j;
+      for (; j > low && Order(keyed[j - 1]) > Order(key); --j) {
+        keyed[j] = keyed[j - 1];
+      }
+      keyed[j] = key + (i - j);
     }
   }
-  std::int32_t* from = values;
-  std::int32_t* to = scratch;
+  std::uint64_t* from = keyed;
+  std::uint64_t* to = scratch;
   for (std::size_t width = kRun; width < n; width *= 2) {
     for (std::size_t low = 0; low < n; low += 2 * width) {
       const std::size_t middle = std::min(low + width, n);
@@ -31,11 +47,11 @@ std::uint64_t CountInversions(std::int32_t* values, std::int32_t* scratch,
       std::size_t right = middle;
       std::size_t out = low;
       // Without branches, which random values would mispredict half the
-      // time. Strictly smaller: equal values are never exchanged.
+      // time. Strictly smaller: equal values are never exchanged. A value
+      // from the right passes every value left on the left.
       while (left < middle && right < high) {
-        const bool take_right = from[right] < from[left];
-        count += take_right ? middle - left : 0;
-        to[out++] = take_right ? from[right] : from[left];
+        const bool take_right = Order(from[right]) < Order(from[left]);
+        to[out++] = take_right ? from[right] + (middle - left) : from[left];
         right += take_right;
         left += !take_right;
       }
@@ -44,36 +60,52 @@ std::uint64_t CountInversions(std::int32_t* values, std::int32_t* scratch,
     }
     std::swap(from, to);
   }
-  if (from != values) std::copy(from, from + n, values);
-  return count;
+  return from;
 }
 
-// A value with a greater one before it moves one slot left in every pass
-// until none is, so the passes that exchange are as many as the most
-// greater values any one value has before it. The value that has the most
-// has no smaller value after it (that one would have more): only those,
-// the minima of what follows them, need counting, and from right to left
-// they come in falling order, which a pointer into `sorted` follows.
-std::size_t LastExchangePass(const std::int32_t* values,
-                             const std::int32_t* sorted, std::size_t n) {
-  std::size_t most = 0;
-  std::size_t not_greater = n;  // values in `sorted` <= the current one
-  std::int32_t least = 0;       // of the values after the current one
-  std::size_t least_after = 0;  // how many of them equal `least`
-  for (std::size_t i = n; i-- > 0;) {
-    const std::int32_t value = values[i];
-    if (least_after != 0 && value > least) continue;
-    const std::size_t equal_after =
-        least_after != 0 && value == least ? least_after : 0;
-    while (not_greater > 0 && sorted[not_greater - 1] > value) --not_greater;
-    // The values before slot i that are <= value: all such values but this
-    // one and its equals after it (nothing after it is smaller).
-    const std::size_t greater_before = i + 1 + equal_after - not_greater;
-    most = std::max(most, greater_before);
-    least = value;
-    least_after = equal_after + 1;
+}  // namespace
+
+ExchangeProfile ProfileExchanges(const std::int32_t* values, std::size_t n,
+                                 std::uint64_t* keyed, std::uint64_t* scratch,
+                                 std::span<PassGroup, kPassGroupsMost> groups) {
+  ExchangeProfile profile;
+  if (n == 0) return profile;
+  const std::uint64_t* const lagged =
+      SortCountingLags(values, n, keyed, scratch);
+  std::uint32_t most = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    profile.exchanges += Lag(lagged[i]);
+    most = std::max(most, Lag(lagged[i]));
   }
-  return most;
+  const std::uint64_t q = most;
+  profile.last_exchange_pass = most;
+
+  // Group g holds passes g*q/m + 1 .. (g+1)*q/m; a lag's group is the one
+  // holding the pass it reaches last. Per group: the lags that end in it,
+  // and the passes of it they reach together.
+  const std::size_t m = std::min<std::size_t>(most, kPassGroupsMost - 1);
+  const auto first = [q, m](std::size_t g) { return g * q / m + 1; };
+  std::array<std::uint64_t, kPassGroupsMost> ending{};
+  std::array<std::uint64_t, kPassGroupsMost> reach{};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t lag = Lag(lagged[i]);
+    if (lag == 0) continue;
+    const auto g = static_cast<std::size_t>((lag * m - 1) / q);
+    ++ending[g];
+    reach[g] += lag - first(g) + 1;
+  }
+  // Each lag that ends beyond a group runs through all of it.
+  std::uint64_t beyond = 0;
+  for (std::size_t g = m; g-- > 0;) {
+    const std::uint64_t from = first(g);
+    const std::uint64_t to = first(g + 1) - 1;
+    groups[g] = {static_cast<std::size_t>(from), static_cast<std::size_t>(to),
+                 beyond * (to - from + 1) + reach[g]};
+    beyond += ending[g];
+  }
+  profile.groups = m;
+  if (q < n) groups[profile.groups++] = {static_cast<std::size_t>(q + 1), n, 0};
+  return profile;
 }
 
 }  // namespace wb

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -10,31 +11,42 @@
 namespace wb {
 namespace {
 
-struct Passes {
-  std::uint64_t exchanges = 0;
-  std::size_t last_exchange_pass = 0;
-};
-
-// n plain bubble passes, as written.
-Passes PlainPasses(std::vector<std::int32_t> values) {
-  Passes passes;
-  for (std::size_t pass = 1; pass <= values.size(); ++pass) {
+// The exchanges of each of n plain bubble passes, as written.
+std::vector<std::uint64_t> PlainPasses(std::vector<std::int32_t> values) {
+  std::vector<std::uint64_t> by_pass(values.size());
+  for (auto& made : by_pass) {
     for (std::size_t i = 0; i + 1 < values.size(); ++i) {
       if (values[i] > values[i + 1]) {
         std::swap(values[i], values[i + 1]);
-        ++passes.exchanges;
-        passes.last_exchange_pass = pass;
+        ++made;
       }
     }
   }
-  return passes;
+  return by_pass;
+}
+
+struct Profiled {
+  ExchangeProfile profile;
+  std::vector<PassGroup> groups;
+};
+
+Profiled Profile(const std::vector<std::int32_t>& values) {
+  std::vector<std::uint64_t> keyed(values.size());
+  std::vector<std::uint64_t> scratch(values.size());
+  std::array<PassGroup, kPassGroupsMost> groups{};
+  Profiled p;
+  p.profile = ProfileExchanges(values.data(), values.size(), keyed.data(),
+                               scratch.data(), groups);
+  p.groups.assign(groups.begin(), groups.begin() + p.profile.groups);
+  return p;
 }
 
 TEST(Inversions, AreTheExchangesAndPassesThatThePlainPassesMake) {
   std::mt19937 random(2024);
-  // Around the count's runs of 32 values, with few distinct values, many,
-  // and the whole 32-bit range.
-  for (std::size_t size : {0u, 1u, 2u, 3u, 20u, 21u, 32u, 33u, 257u, 1000u}) {
+  // Around the count's runs of 32 values, and past one group a pass, with
+  // few distinct values, many, and the whole 32-bit range.
+  for (std::size_t size :
+       {0u, 1u, 2u, 3u, 20u, 21u, 32u, 33u, 257u, 1000u, 2500u}) {
     for (int spread : {2, 1000, 0}) {            // 0: the full 32-bit range
       for (int shape = 0; shape < 3; ++shape) {  // random, ordered, reversed
         SCOPED_TRACE(::testing::Message() << "size " << size << ", spread "
@@ -54,40 +66,67 @@ TEST(Inversions, AreTheExchangesAndPassesThatThePlainPassesMake) {
         }
         if (shape == 1) std::sort(values.begin(), values.end());
         if (shape == 2) std::sort(values.rbegin(), values.rend());
-        const Passes expected = PlainPasses(values);
+        const std::vector<std::uint64_t> by_pass = PlainPasses(values);
+        const Profiled p = Profile(values);
 
-        std::vector<std::int32_t> sorted = values;
-        std::vector<std::int32_t> scratch(size);
-        EXPECT_EQ(CountInversions(sorted.data(), scratch.data(), size),
-                  expected.exchanges);
-        EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
-        EXPECT_EQ(LastExchangePass(values.data(), sorted.data(), size),
-                  expected.last_exchange_pass);
+        std::uint64_t exchanges = 0;
+        std::size_t last_exchange_pass = 0;
+        for (std::size_t pass = 1; pass <= size; ++pass) {
+          exchanges += by_pass[pass - 1];
+          if (by_pass[pass - 1] != 0) last_exchange_pass = pass;
+        }
+        EXPECT_EQ(p.profile.exchanges, exchanges);
+        EXPECT_EQ(p.profile.last_exchange_pass, last_exchange_pass);
+        // The groups cover the passes in order, each with the exchanges of
+        // its passes; one a pass while they fit, and none of them empty.
+        const bool one_a_pass = last_exchange_pass < kPassGroupsMost;
+        std::size_t next = 1;
+        for (const PassGroup& g : p.groups) {
+          ASSERT_EQ(g.first, next);
+          ASSERT_GE(g.last, g.first);
+          std::uint64_t made = 0;
+          for (std::size_t pass = g.first; pass <= g.last; ++pass) {
+            made += by_pass[pass - 1];
+          }
+          EXPECT_EQ(g.exchanges, made) << "passes " << g.first << "-" << g.last;
+          if (g.last <= last_exchange_pass && one_a_pass) {
+            EXPECT_EQ(g.first, g.last);
+          }
+          next = g.last + 1;
+        }
+        EXPECT_EQ(next, size + 1);
       }
     }
   }
 }
 
-TEST(Inversions, LastExchangePassOfSmallShapes) {
+TEST(Inversions, ExchangesByPassOfSmallShapes) {
   const struct {
     std::vector<std::int32_t> values;
-    std::size_t last_exchange_pass;
+    std::vector<std::uint64_t> by_pass;  // up to the last that exchanges
   } cases[] = {
-      {{}, 0},
-      {{7}, 0},
-      {{1, 2, 2, 3}, 0},
-      {{2, 1}, 1},
-      {{2, 2, 1}, 2},        // equal values wait behind each other
-      {{1, 9, 9, 9, 0}, 4},  // the smallest walks left one slot a pass
-      {{9, 1, 2, 3}, 1},     // the largest is carried right in one
-      {{3, 3, 1, 1}, 2},
+      {{}, {}},
+      {{7}, {}},
+      {{1, 2, 2, 3}, {}},
+      {{2, 1}, {1}},
+      {{2, 2, 1}, {1, 1}},           // equal values wait behind each other
+      {{1, 9, 9, 9, 0}, {1, 1, 1, 1}},  // the smallest walks left a slot a pass
+      {{9, 1, 2, 3}, {3}},              // the largest is carried right in one
+      {{3, 3, 1, 1}, {2, 2}},
+      {{4, 3, 2, 1}, {3, 2, 1}},
   };
   for (const auto& c : cases) {
-    std::vector<std::int32_t> sorted = c.values;
-    std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(LastExchangePass(c.values.data(), sorted.data(), c.values.size()),
-              c.last_exchange_pass)
-        << ::testing::PrintToString(c.values);
+    SCOPED_TRACE(::testing::PrintToString(c.values));
+    const Profiled p = Profile(c.values);
+    EXPECT_EQ(p.profile.last_exchange_pass, c.by_pass.size());
+    std::vector<std::uint64_t> by_pass;
+    for (const PassGroup& g : p.groups) {
+      if (g.exchanges != 0) {
+        ASSERT_EQ(g.first, g.last);
+        by_pass.push_back(g.exchanges);
+      }
+    }
+    EXPECT_EQ(by_pass, c.by_pass);
   }
 }
 

@@ -101,6 +101,40 @@ constexpr std::size_t LineInts() {
   }
 }
 
+// A stretch of a delay-line kernel's steps, kBlock at a time, each block
+// run by V::Block(held, line, in, out, steps): its loop takes the cells and
+// then the values in flight from `held` into registers of its own and puts
+// them back, and reads the line from line[0] on and writes it kLine steps
+// ahead. `line` holds LineInts() ints that start as fillers and go from
+// stretch to stretch; after each block the steps still to be read go back
+// to its front.
+template <class V>
+void StreamLine(typename V::Reg* cell, typename V::Reg* flight,
+                std::int32_t* line, const std::int32_t* in, std::int32_t* out,
+                std::size_t steps) {
+  using Reg = typename V::Reg;
+  constexpr std::size_t kRegs = V::kRegs;
+  Reg held[2 * kRegs];
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    held[v] = cell[v];
+    held[kRegs + v] = flight[v];
+  }
+  while (steps != 0) {
+    const std::size_t now = steps < V::kBlock ? steps : V::kBlock;
+    V::Block(held, line, in, out, now);
+    for (std::size_t k = 0; k < V::kLanes * V::kLine; ++k) {
+      line[k] = line[V::kLanes * now + k];
+    }
+    in += now;
+    out += now;
+    steps -= now;
+  }
+  for (std::size_t v = 0; v < kRegs; ++v) {
+    cell[v] = held[v];
+    flight[v] = held[kRegs + v];
+  }
+}
+
 // V supplies the registers: a type Reg of kLanes signed 32-bit lanes, kRegs,
 // Splat, Load, Exchange (the cells of register v take the lane-wise maximum
 // and hand on the minimum) and Wrap (stores the value that leaves the chain
@@ -115,8 +149,8 @@ constexpr std::size_t LineInts() {
 // without copying them about every step, a kernel writes that loop itself.
 // Then it needs no Exchange or Wrap. A kernel with a delay line (kLine
 // steps long, written kBlock steps at a time) supplies instead
-// Stream(cell, flight, line, in, out, steps), where line holds LineInts()
-// ints that start as fillers and go from stretch to stretch.
+// Block(held, line, in, out, steps), which runs up to kBlock steps (see
+// StreamLine).
 template <class V>
 void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
                     const kernels::SweepLink* link) {
@@ -174,7 +208,7 @@ void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
       end = end < delay ? end : delay;
     }
     if constexpr (requires { V::kLine; }) {
-      V::Stream(cell, flight, line, in, out, end - step);
+      StreamLine<V>(cell, flight, line, in, out, end - step);
     } else if constexpr (requires { V::Stream(cell, flight, in, out, 1); }) {
       V::Stream(cell, flight, in, out, end - step);
     } else {

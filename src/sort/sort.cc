@@ -19,11 +19,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A copy of the table and room to merge it, for what the steps count and
-// time beside the sort: static, so that no allocation can fail, and costing
-// no memory until the steps are asked for.
-std::int32_t counted[kSlots];
-std::int32_t merged[kSlots];
+// The table keyed for the count of its exchanges, and room to merge it:
+// static, so that no allocation can fail, and costing no memory until the
+// steps are asked for.
+std::uint64_t keyed[kSlots];
+std::uint64_t merged[kSlots];
+PassGroup pass_groups[kPassGroupsMost];
 
 void RunPasses(std::string_view kernel, std::int32_t* values, std::size_t n,
                Progress& progress) {
@@ -62,8 +63,9 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
   std::int32_t* const values = Tab + 1;
   steps.On(step::Sort{n, values});
   const std::string_view kernel = FastestBubbleKernel();
-  std::copy(values, values + n, counted);
-  const std::chrono::nanoseconds took = TimedPasses(kernel, counted, n);
+  std::int32_t copy[kStepsTableMost];
+  std::copy(values, values + n, copy);
+  const std::chrono::nanoseconds took = TimedPasses(kernel, copy, n);
   std::uint64_t exchanges = 0;
   std::size_t last_exchange_pass = 0;
   for (std::size_t pass = 1; pass <= n; ++pass) {
@@ -92,8 +94,8 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
                          kernel});
 }
 
-// The usual sort, with its exchanges and last exchanging pass counted first
-// on a copy: O(n log n) beside the sort's O(n^2), under 1% of a full
+// The usual sort, with its exchanges counted first, pass by pass in groups:
+// O(n log n) beside the sort's O(n^2), under 1% of a full
 // table's time. Not on a thread of its own meanwhile: the sort's threads
 // already take every CPU there is, and a thread that took one of them would
 // stall the others, which follow it, for as long as the count runs.
@@ -101,14 +103,15 @@ void SortCountingExchanges(std::size_t n, StepListener& steps) {
   std::int32_t* const values = Tab + 1;
   steps.On(step::Sort{n, values});
   steps.On(step::Sketch{false, n, values});
-  std::copy(values, values + n, counted);
-  const std::uint64_t exchanges = CountInversions(counted, merged, n);
-  const std::size_t last_exchange_pass = LastExchangePass(values, counted, n);
+  const ExchangeProfile profile =
+      ProfileExchanges(values, n, keyed, merged, pass_groups);
+  steps.On(step::PassExchanges{
+      std::span<const PassGroup>(pass_groups, profile.groups)});
   const std::string_view kernel = FastestBubbleKernel();
   const std::chrono::nanoseconds took = TimedPasses(kernel, values, n);
   steps.On(step::Sketch{true, n, values});
-  steps.On(step::SortEnd{n, exchanges, last_exchange_pass, took, ClockTick(),
-                         kernel});
+  steps.On(step::SortEnd{n, profile.exchanges, profile.last_exchange_pass,
+                         took, ClockTick(), kernel});
 }
 
 }  // namespace

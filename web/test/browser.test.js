@@ -989,6 +989,12 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   const sketches = await page.$$eval('#picture .sketch canvas',
                                      (all) => all.map((c) => Number(c.dataset.buckets)));
   assert.deepEqual(sketches, records.filter((x) => x.e === 'sketch').map((x) => x.buckets.length));
+  // The exchanges pass by pass: the program's groups, adding up to its total.
+  const groups = records.find((x) => x.e === 'passExchanges').groups;
+  assert.equal(Number(await page.getAttribute('#picture .groups canvas', 'data-groups')),
+               groups.length);
+  assert.equal(groups.reduce((sum, g) => sum + g[2], 0),
+               records.find((x) => x.e === 'sortEnd').exchanges);
   const calls = records.filter((x) => x.e === 'call');
   assert.deepEqual((await drawn(page)).calls, calls.map((x) => [x.depth, x.lower, x.upper]));
   const summary = records.find((x) => x.e === 'sortEnd');

@@ -75,39 +75,27 @@ struct Simd128Line {
     wasm_v128_store32_lane(out, leaving, 0);
     at[kLanes * kLine] = *in;
   }
-  // flight[0] is loaded every step: what it holds between stretches is
-  // never read.
-  static void Stream(Reg* cell, Reg* flight, std::int32_t* line,
-                     const std::int32_t* in, std::int32_t* out,
-                     std::size_t steps) {
+  // One block (pipeline.h's StreamLine): the cells and then the values in
+  // flight from `held` and back. flight[0] is loaded every step: what it
+  // holds between blocks is never read.
+  static void Block(Reg* held, std::int32_t* line, const std::int32_t* in,
+                    std::int32_t* out, std::size_t steps) {
     Reg c[kRegs];
     Reg f[kRegs];
     for (std::size_t v = 0; v < kRegs; ++v) {
-      c[v] = cell[v];
-      f[v] = flight[v];
+      c[v] = held[v];
+      f[v] = held[kRegs + v];
     }
-    while (steps != 0) {
-      const std::size_t now = steps < kBlock ? steps : kBlock;
-      const std::int32_t* const end = in + now;
-      std::int32_t* at = line;
-      for (; end - in >= 2; at += 2 * kLanes, in += 2, out += 2) {
-        Step(c, f, at, in, out);
-        Step(c, f, at + kLanes, in + 1, out + 1);
-      }
-      if (in != end) {
-        Step(c, f, at, in, out);
-        ++in;
-        ++out;
-      }
-      // The steps still to be read back to the front.
-      for (std::size_t k = 0; k < kLanes * kLine; ++k) {
-        line[k] = line[kLanes * now + k];
-      }
-      steps -= now;
+    const std::int32_t* const end = in + steps;
+    std::int32_t* at = line;
+    for (; end - in >= 2; at += 2 * kLanes, in += 2, out += 2) {
+      Step(c, f, at, in, out);
+      Step(c, f, at + kLanes, in + 1, out + 1);
     }
+    if (in != end) Step(c, f, at, in, out);
     for (std::size_t v = 0; v < kRegs; ++v) {
-      cell[v] = c[v];
-      flight[v] = f[v];
+      held[v] = c[v];
+      held[kRegs + v] = f[v];
     }
   }
 };

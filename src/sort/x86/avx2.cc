@@ -134,9 +134,9 @@ namespace {
       "jnz 1b\n\t"                                                        \
       WB_AVX2_LINE_MOVES(WB_MOVE_YMM_BACK)                                \
       : [next] "=&r"(next), [i] "+r"(i)                                   \
-      : [held] "r"(held), [line] "r"(line + kLanes * now),                \
+      : [held] "r"(held), [line] "r"(line + kLanes * steps),              \
         [later] "i"(kLine * kLanes * 4),                                  \
-        [in] "r"(in + now), [out] "r"(out + now)                          \
+        [in] "r"(in + steps), [out] "r"(out + steps)                      \
       : "cc", "memory", WB_AVX2_LINE_CLOBBERS)
 // clang-format on
 
@@ -153,34 +153,14 @@ struct Avx2Line {
   static Reg Load(const std::int32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
-  static void Stream(Reg* cell, Reg* flight, std::int32_t* line,
-                     const std::int32_t* in, std::int32_t* out,
-                     std::size_t steps) {
-    Reg held[2 * kRegs];
-    for (std::size_t v = 0; v < kRegs; ++v) {
-      held[v] = cell[v];
-      held[kRegs + v] = flight[v];
-    }
-    while (steps != 0) {
-      const std::size_t now = steps < kBlock ? steps : kBlock;
-      std::int32_t next;
-      auto i = -4 * static_cast<std::intptr_t>(now);
-      if constexpr (kXorMinimum) {
-        WB_AVX2_LINE_STREAM(WB_AVX2_LINE_XOR, WB_AVX2_LINE_MIN);
-      } else {
-        WB_AVX2_LINE_STREAM(WB_AVX2_LINE_MIN, WB_AVX2_LINE_MIN);
-      }
-      // The steps still to be read back to the front.
-      for (std::size_t k = 0; k < kLanes * kLine; ++k) {
-        line[k] = line[kLanes * now + k];
-      }
-      in += now;
-      out += now;
-      steps -= now;
-    }
-    for (std::size_t v = 0; v < kRegs; ++v) {
-      cell[v] = held[v];
-      flight[v] = held[kRegs + v];
+  static void Block(Reg* held, std::int32_t* line, const std::int32_t* in,
+                    std::int32_t* out, std::size_t steps) {
+    std::int32_t next;
+    auto i = -4 * static_cast<std::intptr_t>(steps);
+    if constexpr (kXorMinimum) {
+      WB_AVX2_LINE_STREAM(WB_AVX2_LINE_XOR, WB_AVX2_LINE_MIN);
+    } else {
+      WB_AVX2_LINE_STREAM(WB_AVX2_LINE_MIN, WB_AVX2_LINE_MIN);
     }
   }
 };

@@ -102,49 +102,29 @@ struct Sse41Line {
   static Reg Load(const std::int32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   }
-  static void Stream(Reg* cell, Reg* flight, std::int32_t* line,
-                     const std::int32_t* in, std::int32_t* out,
-                     std::size_t steps) {
-    Reg held[2 * kRegs];
-    for (std::size_t v = 0; v < kRegs; ++v) {
-      held[v] = cell[v];
-      held[kRegs + v] = flight[v];
-    }
-    while (steps != 0) {
-      const std::size_t now = steps < kBlock ? steps : kBlock;
-      std::int32_t next;
-      auto i = -4 * static_cast<std::intptr_t>(now);
-      // clang-format off
-      __asm__ volatile(
-          WB_SSE41_LINE_MOVES(WB_MOVE_XMM)
-          "1:\n\t"
-          "movdqu 4(%[line],%[i],4), " WB_SSE41_LINE_F0 "\n\t"
-          WB_SSE41_LINE_EXCHANGES(WB_SSE41_LINE_EXCHANGE)
-          "movdqu " WB_SSE41_LINE_LV ", %c[later](%[line],%[i],4)\n\t"
-          "movd " WB_SSE41_LINE_LV ", (%[out],%[i])\n\t"
-          "mov (%[in],%[i]), %[next]\n\t"
-          "mov %[next], %c[later](%[line],%[i],4)\n\t"
-          "add $4, %[i]\n\t"
-          "jnz 1b\n\t"
-          WB_SSE41_LINE_MOVES(WB_MOVE_XMM_BACK)
-          : [next] "=&r"(next), [i] "+r"(i)
-          : [held] "r"(held), [line] "r"(line + kLanes * now),
-            [later] "i"(kLine * kLanes * 4),
-            [in] "r"(in + now), [out] "r"(out + now)
-          : "cc", "memory", WB_SSE41_LINE_CLOBBERS);
-      // clang-format on
-      // The steps still to be read back to the front.
-      for (std::size_t k = 0; k < kLanes * kLine; ++k) {
-        line[k] = line[kLanes * now + k];
-      }
-      in += now;
-      out += now;
-      steps -= now;
-    }
-    for (std::size_t v = 0; v < kRegs; ++v) {
-      cell[v] = held[v];
-      flight[v] = held[kRegs + v];
-    }
+  static void Block(Reg* held, std::int32_t* line, const std::int32_t* in,
+                    std::int32_t* out, std::size_t steps) {
+    std::int32_t next;
+    auto i = -4 * static_cast<std::intptr_t>(steps);
+    // clang-format off
+    __asm__ volatile(
+        WB_SSE41_LINE_MOVES(WB_MOVE_XMM)
+        "1:\n\t"
+        "movdqu 4(%[line],%[i],4), " WB_SSE41_LINE_F0 "\n\t"
+        WB_SSE41_LINE_EXCHANGES(WB_SSE41_LINE_EXCHANGE)
+        "movdqu " WB_SSE41_LINE_LV ", %c[later](%[line],%[i],4)\n\t"
+        "movd " WB_SSE41_LINE_LV ", (%[out],%[i])\n\t"
+        "mov (%[in],%[i]), %[next]\n\t"
+        "mov %[next], %c[later](%[line],%[i],4)\n\t"
+        "add $4, %[i]\n\t"
+        "jnz 1b\n\t"
+        WB_SSE41_LINE_MOVES(WB_MOVE_XMM_BACK)
+        : [next] "=&r"(next), [i] "+r"(i)
+        : [held] "r"(held), [line] "r"(line + kLanes * steps),
+          [later] "i"(kLine * kLanes * 4),
+          [in] "r"(in + steps), [out] "r"(out + steps)
+        : "cc", "memory", WB_SSE41_LINE_CLOBBERS);
+    // clang-format on
   }
 };
 
