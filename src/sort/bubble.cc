@@ -126,6 +126,8 @@ constexpr Kernel kKernels[] = {
      kernels::SweepSimd128},
     {"simd128-wide", "simd128", nullptr, kernels::kSimd128WideWidth,
      kernels::SweepSimd128Wide},
+    {"simd128-line", "simd128", nullptr, kernels::kSimd128LineWidth,
+     kernels::SweepSimd128Line},
 #endif
     {"portable", "portable", nullptr, kernels::kPortableWidth,
      kernels::SweepPortable},

@@ -128,6 +128,10 @@ void SweepSimd128(std::int32_t* values, std::size_t n, std::size_t passes,
 inline constexpr std::size_t kSimd128WideWidth = 4 * 7;
 void SweepSimd128Wide(std::int32_t* values, std::size_t n, std::size_t passes,
                       const SweepLink* link);
+// With a delay line in memory in place of the shuffle (pipeline.h).
+inline constexpr std::size_t kSimd128LineWidth = 4 * 5;
+void SweepSimd128Line(std::int32_t* values, std::size_t n, std::size_t passes,
+                      const SweepLink* link);
 
 }  // namespace wb::kernels
 
