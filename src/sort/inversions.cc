@@ -82,25 +82,26 @@ ExchangeProfile ProfileExchanges(const std::int32_t* values, std::size_t n,
 
   // Group g holds passes g*q/m + 1 .. (g+1)*q/m; a lag's group is the one
   // holding the pass it reaches last. Per group: the lags that end in it,
-  // and the passes of it they reach together.
+  // and their sum.
   const std::size_t m = std::min<std::size_t>(most, kPassGroupsMost - 1);
   const auto first = [q, m](std::size_t g) { return g * q / m + 1; };
   std::array<std::uint64_t, kPassGroupsMost> ending{};
-  std::array<std::uint64_t, kPassGroupsMost> reach{};
+  std::array<std::uint64_t, kPassGroupsMost> summed{};
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t lag = Lag(lagged[i]);
     if (lag == 0) continue;
     const auto g = static_cast<std::size_t>((lag * m - 1) / q);
     ++ending[g];
-    reach[g] += lag - first(g) + 1;
+    summed[g] += lag;
   }
-  // Each lag that ends beyond a group runs through all of it.
+  // A lag that ends in a group reaches its passes from the first up to the
+  // lag; one that ends beyond it runs through all of it.
   std::uint64_t beyond = 0;
   for (std::size_t g = m; g-- > 0;) {
     const std::uint64_t from = first(g);
     const std::uint64_t to = first(g + 1) - 1;
     groups[g] = {static_cast<std::size_t>(from), static_cast<std::size_t>(to),
-                 beyond * (to - from + 1) + reach[g]};
+                 beyond * (to - from + 1) + summed[g] - ending[g] * (from - 1)};
     beyond += ending[g];
   }
   profile.groups = m;
