@@ -285,6 +285,7 @@ std::size_t RunWeighingTheTeam(const Kernel& kernel, std::int32_t* values,
   std::size_t done = 0;
   std::size_t shown = 0;
   const auto run = [&](bool with_team, std::size_t count) {
+    if (done == sweeps) return;  // a first stage that took the whole run
     const std::size_t end = std::min(sweeps, done + count);
     const auto start = std::chrono::steady_clock::now();
     shown = RunStage(kernel, values, n, passes, done, end,

@@ -331,7 +331,8 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
 // A long run goes in stages, the team of threads timed against one thread
 // now and then: whatever the stages' sizes and whichever way each goes, by
 // the clock, every sweep runs once and after the one before it. Enough
-// stages for the trials that come between others, and a thread refused.
+// stages for the trials that come between others, a first stage that
+// takes the whole run, and a thread refused.
 TEST_P(KernelTest, PassesInWeighedStagesEqualThePlainPasses) {
   const BubbleKernel kernel = GetParam();
   const std::size_t passes = 30 * kernel.width + 1;
@@ -340,7 +341,7 @@ TEST_P(KernelTest, PassesInWeighedStagesEqualThePlainPasses) {
   const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
   Guarded expected(values);
   ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
-  for (std::size_t stage : {1u, 2u, 5u}) {
+  for (std::size_t stage : {1u, 2u, 5u, 64u}) {
     for (std::size_t threads : {2u, 3u}) {
       for (bool refuse : {false, true}) {
         const std::string what = std::string(kernel.name) + ": stage " +
