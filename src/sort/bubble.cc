@@ -126,8 +126,10 @@ constexpr Kernel kKernels[] = {
      kernels::SweepSimd128},
     {"simd128-wide", "simd128", nullptr, kernels::kSimd128WideWidth,
      kernels::SweepSimd128Wide},
-    {"simd128-line", "simd128", nullptr, kernels::kSimd128LineWidth,
-     kernels::SweepSimd128Line},
+    {"simd128-chain", "simd128", nullptr, kernels::kSimd128ChainWidth,
+     kernels::SweepSimd128Chain},
+    {"simd128-pairs", "simd128", nullptr, kernels::kSimd128PairsWidth,
+     kernels::SweepSimd128Pairs},
 #endif
     {"portable", "portable", nullptr, kernels::kPortableWidth,
      kernels::SweepPortable},

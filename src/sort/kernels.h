@@ -128,10 +128,15 @@ void SweepSimd128(std::int32_t* values, std::size_t n, std::size_t passes,
 inline constexpr std::size_t kSimd128WideWidth = 4 * 7;
 void SweepSimd128Wide(std::int32_t* values, std::size_t n, std::size_t passes,
                       const SweepLink* link);
-// With a delay line in memory in place of the shuffle (pipeline.h).
-inline constexpr std::size_t kSimd128LineWidth = 4 * 5;
-void SweepSimd128Line(std::int32_t* values, std::size_t n, std::size_t passes,
-                      const SweepLink* link);
+// With a delay line in memory in place of the shuffle (pipeline.h): all 7
+// registers chained within a step, as V8's TurboFan (Node) orders them
+// best, and 8 chained in pairs, kept in order for Chromium's Turboshaft.
+inline constexpr std::size_t kSimd128ChainWidth = 4 * 7;
+void SweepSimd128Chain(std::int32_t* values, std::size_t n, std::size_t passes,
+                       const SweepLink* link);
+inline constexpr std::size_t kSimd128PairsWidth = 4 * 8;
+void SweepSimd128Pairs(std::int32_t* values, std::size_t n, std::size_t passes,
+                       const SweepLink* link);
 
 }  // namespace wb::kernels
 

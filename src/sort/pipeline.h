@@ -35,6 +35,8 @@
 //    stored into the lane that load ends on. A stream of values through a
 //    cell comes out the same however long it waited between cells, so only
 //    the count of fillers changes; the step then needs no shuffle at all.
+//    For the same reason a value may also go through several registers in
+//    one step, with no wait in flight between them.
 // 7. Beside other sweeps, a sweep asks its link before it reads a value the
 //    sweep before may not have written yet, once a chunk. Between, the steps
 //    run in a loop of their own on the cells and values in registers.
@@ -79,11 +81,15 @@ void StreamCopies(typename V::Reg* cell, typename V::Reg* flight,
 
 // The values in flight when a sweep starts, all INT32_MIN fillers: a
 // register's worth for each register, or, with a delay line, for each
-// register but the first (loaded every step) and each step of the line,
-// less the one lane of the line that no load reads.
+// register that takes its values from another in flight, V::kFlights of
+// them if the kernel says (registers chained within a step take none),
+// else all but the first, and for each step of the line, less the one lane
+// of the line that no load reads.
 template <class V>
 constexpr std::size_t Fillers() {
-  if constexpr (requires { V::kLine; }) {
+  if constexpr (requires { V::kFlights; }) {
+    return V::kLanes * (V::kFlights + V::kLine) - 1;
+  } else if constexpr (requires { V::kLine; }) {
     return V::kLanes * (V::kRegs - 1 + V::kLine) - 1;
   } else {
     return V::kLanes * V::kRegs;
