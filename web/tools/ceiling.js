@@ -11,10 +11,15 @@
 // Written out as WebAssembly here, so that no compiler stands between.
 'use strict';
 
-// 4 pairs: 8 exchanges a step, twice what a Zen 5 or a recent Intel core
-// issues in a cycle, each needing only the one before it in its pair; 12
-// vectors, which fit the 15 that V8 gives on x86-64.
-const kPairs = 4;
+// Pairs of registers in each shape of the probe: 8 or 10 exchanges a step,
+// two or more times what a Zen 5 or a recent Intel core issues in a cycle,
+// each needing only the one before it in its pair. The engines differ in
+// which runs at the processor's full rate: V8's TurboFan (Node 20) keeps
+// the 12 vectors of 4 pairs in the 15 registers it gives on x86-64 and
+// spills with 5, while Chromium's Turboshaft runs 4 pairs at 0.9 of what
+// it reaches with 5. Both are measured and the better taken: the ceiling is
+// the most the engine's min/max do here.
+const kShapes = [4, 5];
 
 function uleb(value) {
   const bytes = [];
@@ -42,7 +47,7 @@ function sleb(value) {
 
 // The module: run(loops) runs that many loops of two steps and returns a
 // lane of all the registers, so that no step is dead code.
-function probeModule(pairs = kPairs) {
+function probeModule(pairs) {
   const high = (p) => 1 + p;              // local 0 counts the loops
   const low = (p) => 1 + pairs + p;
   const spare = (p) => 1 + 2 * pairs + p;
@@ -81,96 +86,116 @@ function probeModule(pairs = kPairs) {
 }
 
 // One thread's part, as the source of a worker in the page or under Node:
-// calls run until the engine's optimized code is in (it replaces the first
-// compilation only between calls), waits for the start, then calls it for
-// `ms` and answers loops per ns over the whole time and in its quickest
-// call, some 60 us, which a page's clock (5 us) still times. On a shared
-// machine the first is what a thread gets, the second what the processor
-// gives one that has a core to itself.
+// for each shape, calls run until the engine's optimized code is in (it
+// replaces the first compilation only between calls), waits for the start,
+// then calls it for `ms` and answers loops per ns over the whole time and
+// in its quickest call: a call takes some 60 us by default, which a page's
+// clock (5 us) still times. On a shared machine the first is what a thread
+// gets, the second what the processor gives one that has a core to itself.
 const workerSource = `
 const setUp = (bytes) =>
   new WebAssembly.Instance(new WebAssembly.Module(new Uint8Array(bytes))).exports.run;
-async function measure({ bytes, ms, start }) {
-  const run = setUp(bytes);
-  const call = 50000;
+async function measure({ shapes, ms, start }) {
+  const runs = shapes.map(({ bytes }) => setUp(bytes));
   const warm = performance.now();
-  while (performance.now() - warm < 300) run(call);
+  while (performance.now() - warm < 300) runs.forEach((run, i) => run(shapes[i].call));
   await start;
-  let calls = 0;
-  let quickest = Infinity;
-  const from = performance.now();
-  let now = from;
-  while (now - from < ms) {
-    const before = now;
-    run(call);
-    now = performance.now();
-    calls += 1;
-    quickest = Math.min(quickest, now - before);
-  }
-  return [calls * call / ((now - from) * 1e6), call / (quickest * 1e6)];
+  return shapes.map(({ call }, i) => {
+    const run = runs[i];
+    let calls = 0;
+    let quickest = Infinity;
+    const from = performance.now();
+    let now = from;
+    while (now - from < ms) {
+      const before = now;
+      run(call);
+      now = performance.now();
+      calls += 1;
+      quickest = Math.min(quickest, now - before);
+    }
+    return [calls * call / ((now - from) * 1e6), call / (quickest * 1e6)];
+  });
 }`;
 
-// Runs in the page (Playwright's page.evaluate): the workers' compare-
-// exchanges per ns together. Self-contained, as page.evaluate sends only
-// its text.
-async function measureInPage({ source, bytes, threads, ms }) {
+// The shapes as the workers take them: each module with the loops of one
+// call, `exchanges` compare-exchanges a call.
+function shapes(exchanges) {
+  return kShapes.map((pairs) => ({
+    pairs,
+    bytes: Array.from(probeModule(pairs)),
+    call: Math.round(exchanges / exchangesPerLoop(pairs)),
+  }));
+}
+
+// Loops per ns to compare-exchanges per ns: two steps of 4 lanes a pair.
+const exchangesPerLoop = (pairs) => 2 * 4 * pairs;
+
+// The workers' answers, per worker and shape, to { mean, best } in
+// compare-exchanges per ns: the sum over the workers, of the better shape.
+function ceilingOf(answers, list) {
+  const sum = (f) => list.map((shape, s) =>
+    answers.reduce((total, worker) => total + worker[s][f], 0) * exchangesPerLoop(shape.pairs));
+  return { mean: Math.max(...sum(0)), best: Math.max(...sum(1)) };
+}
+
+// Runs in the page (Playwright's page.evaluate): each worker's answer.
+// Self-contained, as page.evaluate sends only its text.
+async function measureInPage({ source, shapes, threads, ms }) {
   const code = `${source}
 let go;
 const start = new Promise((resolve) => { go = resolve; });
 onmessage = async (e) => {
   if (e.data === 'go') { go(); return; }
-  postMessage(await measure({ bytes: e.data, ms: ${ms}, start }));
+  postMessage(await measure({ shapes: e.data, ms: ${ms}, start }));
 };`;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   const workers = Array.from({ length: threads }, () => new Worker(url));
   try {
-    const rates = workers.map((worker) => new Promise((resolve, reject) => {
+    const answers = workers.map((worker) => new Promise((resolve, reject) => {
       worker.onmessage = (e) => resolve(e.data);
       worker.onerror = (e) => reject(new Error(e.message));
     }));
-    workers.forEach((worker) => worker.postMessage(bytes));
+    workers.forEach((worker) => worker.postMessage(shapes));
     // Started together once all are warm: the warm-up is 300 ms each.
     await new Promise((resolve) => setTimeout(resolve, 1000));
     workers.forEach((worker) => worker.postMessage('go'));
-    return (await Promise.all(rates)).reduce((a, b) => [a[0] + b[0], a[1] + b[1]], [0, 0]);
+    return await Promise.all(answers);
   } finally {
     workers.forEach((worker) => worker.terminate());
     URL.revokeObjectURL(url);
   }
 }
 
-// Loops per ns to compare-exchanges per ns: two steps of 4 lanes a pair.
-const exchangesPerStep = 2 * 4 * kPairs;
-
 // In Chromium, through Playwright: compare-exchanges per ns on `threads`,
-// { mean, best } (see workerSource).
-async function ceilingInPage(page, threads, ms = 1000) {
-  const [mean, best] = await page.evaluate(measureInPage, {
-    source: workerSource, bytes: Array.from(probeModule()), threads, ms,
+// { mean, best } (see workerSource), each shape measured for `ms`, a call
+// `exchanges` compare-exchanges long.
+async function ceilingInPage(page, threads, ms = 1000, exchanges = 1.6e6) {
+  const list = shapes(exchanges);
+  const answers = await page.evaluate(measureInPage, {
+    source: workerSource, shapes: list, threads, ms,
   });
-  return { mean: mean * exchangesPerStep, best: best * exchangesPerStep };
+  return ceilingOf(answers, list);
 }
 
 // Under Node, with worker_threads.
-async function ceilingInNode(threads, ms = 1000) {
+async function ceilingInNode(threads, ms = 1000, exchanges = 1.6e6) {
   const { Worker } = require('node:worker_threads');
   const code = `${workerSource}
 const { parentPort, workerData } = require('node:worker_threads');
 const start = new Promise((resolve) => parentPort.once('message', resolve));
-measure({ bytes: workerData, ms: ${ms}, start }).then((rate) => parentPort.postMessage(rate));`;
-  const bytes = probeModule();
+measure({ shapes: workerData, ms: ${ms}, start }).then((rate) => parentPort.postMessage(rate));`;
+  const list = shapes(exchanges);
   const workers = Array.from({ length: threads },
-                             () => new Worker(code, { eval: true, workerData: bytes }));
-  const rates = workers.map((worker) => new Promise((resolve, reject) => {
+                             () => new Worker(code, { eval: true, workerData: list }));
+  const answers = workers.map((worker) => new Promise((resolve, reject) => {
     worker.once('message', resolve);
     worker.once('error', reject);
   }));
   await new Promise((resolve) => setTimeout(resolve, 1000));
   workers.forEach((worker) => worker.postMessage('go'));
-  const [mean, best] = (await Promise.all(rates)).reduce((a, b) => [a[0] + b[0], a[1] + b[1]],
-                                                          [0, 0]);
+  const result = ceilingOf(await Promise.all(answers), list);
   await Promise.all(workers.map((worker) => worker.terminate()));
-  return { mean: mean * exchangesPerStep, best: best * exchangesPerStep };
+  return result;
 }
 
 module.exports = { probeModule, ceilingInPage, ceilingInNode };
