@@ -1,7 +1,8 @@
 // The WebAssembly kernels against WebAssembly's 128-bit min/max ceiling, in
 // Chromium and under Node, one thread. A benchmark, not a test:
-//   node web/tools/kernels.js [COUNT [ROUNDS]]
-// (default 262,144 values, 3 rounds). Needs the one-thread web build
+//   node web/tools/kernels.js [COUNT [ROUNDS [KERNEL...]]]
+// (default 262,144 values, 3 rounds, the kernels the race would try and
+// `portable`). Needs the one-thread web build
 // (web/build.sh), to which it adds bench/sweeps.cc's program.
 // Each round measures the ceiling in the engine, then every kernel's
 // quickest of 40 sweeps of its full width (bench/sweeps.cc), and gives each
@@ -23,6 +24,7 @@ const root = path.resolve(__dirname, '../..');
 const build = path.join(root, 'build-web/single');
 const count = Number(process.argv[2] || 262144);
 const rounds = Number(process.argv[3] || 3);
+const names = process.argv.slice(4);
 
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 
@@ -110,12 +112,12 @@ async function main() {
       await tab.goto(`http://127.0.0.1:${server.address().port}/`);
       await tab.waitForFunction(() => window.sweeps !== undefined);
       const ceiling = await ceilingInPage(tab, 1, 1000, piece);
-      const lines = await tab.evaluate((args) => window.sweeps(args), [String(count), '1']);
+      const lines = await tab.evaluate((args) => window.sweeps(args), [String(count), '1', ...names]);
       report('Chromium', round, ceiling, parse(lines), shares.chromium);
 
       const nodeCeiling = await ceilingInNode(1, 1000, piece);
       const out = execFileSync(process.execPath, ['--no-experimental-fetch',
-        path.join(build, 'wb_sweeps.js'), String(count), '1']).toString();
+        path.join(build, 'wb_sweeps.js'), String(count), '1', ...names]).toString();
       report('Node', round, nodeCeiling, parse(out), shares.node);
     }
   } finally {
