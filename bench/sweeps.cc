@@ -7,7 +7,8 @@
 // values, and keeps its quickest sweep: on a machine whose host takes time
 // from it, a sweep that ran whole says what the kernel does. Prints a line
 // a kernel: its name, its width, and the compare-exchanges per ns of its
-// quickest sweep in each round.
+// quickest sweep in each round; then the kernel the program's race picks
+// in this engine, after "race".
 #include <emscripten.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bubble.h"
@@ -63,4 +65,6 @@ int main(int argc, char** argv) {
     for (double rate : rates[k]) std::printf(" %.3f", rate);
     std::printf("\n");
   }
+  const std::string_view race = wb::FastestBubbleKernel();
+  std::printf("race %.*s\n", static_cast<int>(race.size()), race.data());
 }

@@ -35,12 +35,18 @@ function processor() {
          `(${field('model name')}), ${os.cpus().length} CPUs`;
 }
 
-// bench/sweeps.cc's lines: name, width, a rate a round.
+// bench/sweeps.cc's lines: name, width, a rate a round; then the race's
+// choice.
 function parse(out) {
-  return out.trim().split('\n').map((line) => {
-    const [name, width, ...rates] = line.trim().split(/\s+/);
-    return { name, width: Number(width), rates: rates.map(Number) };
-  });
+  const lines = out.trim().split('\n');
+  const race = lines.pop().replace(/^race /, '');
+  return {
+    race,
+    kernels: lines.map((line) => {
+      const [name, width, ...rates] = line.trim().split(/\s+/);
+      return { name, width: Number(width), rates: rates.map(Number) };
+    }),
+  };
 }
 
 // The page: cross-origin isolated, for the 5 us clock. The sweeps start
@@ -76,7 +82,7 @@ function serve() {
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-function report(engine, round, ceiling, kernels, shares) {
+function report(engine, round, ceiling, { race, kernels }, shares) {
   const parts = kernels.map((k) => {
     const rate = k.rates[0];
     shares[k.name] = shares[k.name] || [];
@@ -85,6 +91,7 @@ function report(engine, round, ceiling, kernels, shares) {
   });
   console.log(`round ${round}, ${engine}: ceiling ${ceiling.best.toFixed(2)} per ns ` +
               `(${ceiling.mean.toFixed(1)} over the whole time); ${parts.join(', ')}; ` +
+              `the race picks ${race}; ` +
               `load ${os.loadavg()[0].toFixed(1)}`);
 }
 
