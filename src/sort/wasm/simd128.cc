@@ -137,7 +137,8 @@ void SweepSimd128Wide(std::int32_t* values, std::size_t n, std::size_t passes,
 
 void SweepSimd128Chain(std::int32_t* values, std::size_t n, std::size_t passes,
                        const SweepLink* link) {
-  PipelinedSweep<Simd128Line<kSimd128ChainWidth, kSimd128ChainWidth / 4, false>>(
+  PipelinedSweep<
+      Simd128Line<kSimd128ChainWidth, kSimd128ChainWidth / 4, false>>(
       values, n, passes, link);
 }
 
