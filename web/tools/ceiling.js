@@ -117,6 +117,9 @@ async function measure({ shapes, ms, start }) {
   });
 }`;
 
+// Loops per ns to compare-exchanges per ns: two steps of 4 lanes a pair.
+const exchangesPerLoop = (pairs) => 2 * 4 * pairs;
+
 // The shapes as the workers take them: each module with the loops of one
 // call, `exchanges` compare-exchanges a call.
 function shapes(exchanges) {
@@ -126,9 +129,6 @@ function shapes(exchanges) {
     call: Math.round(exchanges / exchangesPerLoop(pairs)),
   }));
 }
-
-// Loops per ns to compare-exchanges per ns: two steps of 4 lanes a pair.
-const exchangesPerLoop = (pairs) => 2 * 4 * pairs;
 
 // The workers' answers, per worker and shape, to { mean, best } in
 // compare-exchanges per ns: the sum over the workers, of the better shape.
