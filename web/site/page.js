@@ -9,10 +9,15 @@ import { kExamples, exampleInput, readAddress, writeAddress } from './examples.j
 import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
 import { keepOffline } from './offline.js';
+import { missingForProgram, missingForThreads } from './features.js';
 
 // On a host without the isolation headers the page may reload here, once.
 await keepOffline(document.getElementById('offline'));
-const threads = self.crossOriginIsolated === true;
+// Why the program cannot run here at all, and why not on threads: null
+// where nothing is missing. A threaded start that fails sets the second.
+const missing = missingForProgram();
+let withoutThreads = missingForThreads();
+let threads = withoutThreads === null;
 
 const statusLine = document.getElementById('status');
 const progressLine = document.getElementById('progress');
@@ -30,24 +35,26 @@ let fromTerminal = false;  // else from a file
 let inputEnded = false;    // Ctrl-D on an empty line
 let typed = false;         // a key reached the run's input
 let example = null;        // the example the run was given, for the address
+let inputFile = null;      // the file it was given, to start it again
 
 const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
 });
 // Everything shown on the terminal goes through `output`, in order.
 const output = new TerminalOutput(term);
-const threadsNotice = threads
+const threadsNotice = () => threads
   ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' wątkach.'
-  : 'Strona nie jest izolowana (brak nagłówków Cross-Origin-Opener-Policy ' +
-    'i Cross-Origin-Embedder-Policy): program działa na jednym wątku.';
-statusLine.textContent = threadsNotice;
+  : withoutThreads[0].toUpperCase() + withoutThreads.slice(1) +
+    ': program działa na jednym wątku.';
+statusLine.textContent = missing ? '' : threadsNotice();
 
 const pausing = () => run !== null && run.pausing();
 
 // Tests ask for their hooks in the page's address; no one else pays for
 // them.
 const watcher = new URLSearchParams(location.search).has('test')
-  ? (await import('./test-hooks.js')).installTestHooks({ threads, term, output, pausing })
+  ? (await import('./test-hooks.js')).installTestHooks({ threads: () => threads, term,
+                                                         output, pausing })
   : null;
 
 // The program's arguments, as on a command line: a switch on the page adds
@@ -73,12 +80,29 @@ function finish(status, workers) {
 // A message from the browser, shown on the terminal: no control bytes.
 const printable = (text) => String(text).replace(/[\x00-\x1f\x7f]/g, ' ');
 
+// Whether the run under way has written anything: a threaded run that
+// fails before it has, failed to start.
+let heard = false;
+
+// The threaded build that does not start (a browser that refuses its
+// memory or its workers) gives way to the one-thread build, once: the run
+// starts again on one thread and says why.
+function startedWithoutThreads(what) {
+  if (!threads || heard) return false;
+  threads = false;
+  withoutThreads = 'program z wątkami nie uruchomił się (' + printable(what) + ')';
+  start(inputFile, example);
+  return true;
+}
+
 const listener = {
   out(bytes, at) {
+    heard = true;
     watcher?.out(bytes, at);
     output.write(bytes);
   },
   err(bytes) {
+    heard = true;
     watcher?.err(bytes);
     output.write(bytes);
     const text = progress.feed(bytes);
@@ -89,12 +113,15 @@ const listener = {
   },
   exit: finish,
   abort(what) {
+    if (startedWithoutThreads(what)) return true;
     statusLine.textContent = 'Błąd programu: ' + printable(what);
     output.write('\r\n[Błąd programu: ' + printable(what) + ']');
+    return false;
   },
   // The program could not be loaded (a file missing or damaged, no memory)
   // or its worker failed: the run is over, and may be started again.
   error(message) {
+    if (startedWithoutThreads(message)) return;
     statusLine.textContent = 'Błąd programu: ' + printable(message);
     watcher?.finished(null, 0);
     ended('Błąd programu: ' + printable(message) + '.');
@@ -110,9 +137,18 @@ const listener = {
 // runs.
 function start(file, chosen = null) {
   if (run && run.running) run.stop();
+  if (missing) {
+    statusLine.textContent = 'Program nie może działać w tej przeglądarce: ' + missing + '.';
+    output.write('[' + statusLine.textContent + ']\r\n');
+    watcher?.started();
+    watcher?.finished(null, 0);
+    return;
+  }
   output.reset();
   progressLine.textContent = '';
-  statusLine.textContent = threadsNotice;
+  statusLine.textContent = threadsNotice();
+  inputFile = file;
+  heard = false;
   againButton.disabled = true;
   watcher?.started();
   line = new LineDiscipline();

@@ -8,6 +8,7 @@
 //   handle(message)       a message from the worker meant for the path;
 //   stop()                the run is over: nothing more is handed over.
 import { Field, kFields, kRing } from './host.js';
+import { programFiles, programWorker } from './program-files.js';
 
 // A file is read in pieces of this size, each when the program has nearly
 // read the ones before: a file of any size, held whole, could take more
@@ -159,7 +160,9 @@ class MessageInput {
 //                   clock);
 //   err(bytes)      standard error;
 //   exit(status, workers)  its end, and how many threads it started;
-//   abort(what)     the module's abort, before the exit with 134;
+//   abort(what)     the module's abort, before the exit with 134; true
+//                   when the listener started another run instead, and
+//                   then no exit follows;
 //   error(message)  the program could not be loaded, or its worker failed:
 //                   the run is over.
 //   steps(text)     a batch of the step records (--kroki), whole JSON lines.
@@ -167,7 +170,7 @@ export class Run {
   constructor({ threads, args, terminal, columns }, listener) {
     this.running = true;
     this.listener = listener;
-    this.worker = new Worker(new URL('program-worker.js', import.meta.url));
+    this.worker = programWorker();
     this.input = threads ? new SharedMemoryInput() : new MessageInput(this.worker);
     this.worker.onmessage = (event) => this.heard(event.data);
     // A script the worker cannot load gives an event with no message.
@@ -178,6 +181,7 @@ export class Run {
     this.worker.postMessage({
       start: {
         build: threads ? 'threads' : 'single',
+        ...programFiles(threads ? 'threads' : 'single'),
         args,
         // Host's fields the program reads from its start.
         fields: [[Field.columns, columns],
@@ -255,8 +259,7 @@ export class Run {
       this.failed(m.error);
     } else if (m.abort) {
       this.stop();
-      this.listener.abort(m.abort);
-      this.listener.exit(134, 0);
+      if (!this.listener.abort(m.abort)) this.listener.exit(134, 0);
     }
   }
 }

@@ -15,7 +15,9 @@ function bytesToText(bytes) {
 // Returns the watcher the page tells of each run's events.
 export function installTestHooks({ threads, term, output, pausing }) {
   const page = {
-    threads,
+    // Whether runs take the threaded build now: a failed threaded start
+    // turns it off.
+    get threads() { return threads(); },
     runs: 0,
     running: false,
     // The exit status; null while running, or when the program could not
