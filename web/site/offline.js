@@ -18,7 +18,9 @@ export async function keepOffline(notice) {
 }
 
 async function register(notice) {
-  if (!('serviceWorker' in navigator)) return;
+  // A service worker serves only pages of http and https: not one opened
+  // from disk.
+  if (!('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
   const registering = navigator.serviceWorker.register(
     new URL('service-worker.js', import.meta.url));
   if (self.crossOriginIsolated) {

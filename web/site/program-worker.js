@@ -122,15 +122,17 @@ async function runMain(Module, args) {
 }
 
 // `fields`: [index, value] pairs of the shared fields, as 32-bit words from
-// the start of console-web.cc's Host, to set before main starts.
-function start({ build, args, fields }) {
-  const base = new URL(build + '/', self.location.href).href;
-  importScripts(base + 'wyszukiwanie_binarne.js');
+// the start of console-web.cc's Host, to set before main starts. `script`:
+// the address of the build's script, its other files beside it; or, in the
+// page of one file, none (the script came with this worker's own) and
+// `wasmBinary`, the module's bytes.
+function start({ build, args, fields, script, wasmBinary }) {
+  if (script) importScripts(script);
   const threads = build === 'threads';
   const Module = {
     arguments: args,
-    locateFile: (name) => base + name,
-    mainScriptUrlOrBlob: base + 'wyszukiwanie_binarne.js',
+    locateFile: (name) => (script ? new URL(name, script).href : name),
+    mainScriptUrlOrBlob: script,
     wbWrite: (bytes) => {
       flushErrors();
       postMessage({ out: bytes, at: performance.now() }, [bytes.buffer]);
@@ -160,6 +162,7 @@ function start({ build, args, fields }) {
       postMessage({ exit: status, workers: workersStarted });
     },
   };
+  if (wasmBinary) Module.wasmBinary = wasmBinary;
   if (!threads) {
     Module.noInitialRun = true;
     Module.wbRead = (size) => input.read(size);

@@ -1,0 +1,14 @@
+// Where the program's files are: in the site, beside this module. The
+// page of one file (web/tools/one-file.mjs) has a module of its own in this
+// one's place, with the files inside it.
+
+// The worker that runs one run of the program (program-worker.js).
+export function programWorker() {
+  return new Worker(new URL('program-worker.js', import.meta.url));
+}
+
+// What the worker needs to load `build` (threads or single): the address
+// of its script, the rest beside it.
+export function programFiles(build) {
+  return { script: new URL(build + '/wyszukiwanie_binarne.js', import.meta.url).href };
+}
