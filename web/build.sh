@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the page into build-web/site/: the program as WebAssembly twice
 # (with threads, for a cross-origin isolated page, and on one thread for
-# any other), the page's own files (web/site/) and the terminal's, from
-# web/'s pinned npm packages. Needs emscripten, node and npm (Debian: apt-get install
+# any other), the page's own files (web/site/), its icons and the
+# terminal's, from web/'s pinned npm packages; and the page of one file,
+# build-web/wyszukiwanie_binarne.html, which runs opened from disk. Needs emscripten, node and npm (Debian: apt-get install
 # emscripten nodejs npm). Build output goes to standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,13 +36,19 @@ rm -rf "$site"
 mkdir -p "$site/vendor" "$site/threads" "$site/single"
 # The page's files, not site/package.json: that one tells Node its
 # modules are modules.
-cp web/site/*.html web/site/*.css web/site/*.js "$site/"
+cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest "$site/"
+node web/tools/icons.mjs "$site/icons"
 cp build-web/threads/wyszukiwanie_binarne.{js,wasm,worker.js} "$site/threads/"
 cp build-web/single/wyszukiwanie_binarne.{js,wasm} "$site/single/"
 cp web/node_modules/@xterm/xterm/lib/xterm.js web/node_modules/@xterm/xterm/css/xterm.css \
    web/node_modules/@xterm/addon-fit/lib/addon-fit.js "$site/vendor/"
 cp web/node_modules/@xterm/xterm/LICENSE "$site/vendor/xterm-LICENSE"
 cp LICENSE "$site/"
+# The page of one file, also in the site, where the page opened from disk
+# points to it.
+one_file=build-web/wyszukiwanie_binarne.html
+node web/tools/one-file.mjs "$site" "$one_file"
+cp "$one_file" "$site/"
 # Last: the service worker caches the site's files under a hash of them.
 node web/tools/stamp-service-worker.js "$site" >/dev/null
-echo "web/build.sh: the site is in $site" >&2
+echo "web/build.sh: the site is in $site, the page of one file is $one_file" >&2

@@ -15,7 +15,8 @@ function filesUnder(folder, prefix = '') {
   for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
     const name = prefix + entry.name;
     if (entry.isDirectory()) names.push(...filesUnder(path.join(folder, entry.name), name + '/'));
-    else if (name !== 'service-worker.js') names.push(name);
+    // The page of one file is for disks, and as large as the rest.
+    else if (name !== 'service-worker.js' && name !== 'wyszukiwanie_binarne.html') names.push(name);
   }
   return names;
 }
