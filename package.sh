@@ -4,15 +4,19 @@
 #    built the Debian way (debian/, dpkg-buildpackage), its tests included;
 #  - wyszukiwanie_binarne-VERSION-win64.zip and -win32.zip: the static
 #    Windows program with README.txt (the README without the sections that
-#    need the sources) and LICENSE.txt, CR LF line ends.
-# Prints the three files' paths.
+#    need the sources) and LICENSE.txt, CR LF line ends;
+#  - the page (web/build.sh): wyszukiwanie_binarne.html, the page of one
+#    file that runs opened from disk, and wyszukiwanie_binarne-VERSION-web.zip,
+#    the site for any static host, in a folder of that name.
+# Prints the five files' paths.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 missing=()
 for tool in cmake:cmake dpkg-buildpackage:dpkg-dev dh:debhelper zip:zip \
             x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64 \
-            i686-w64-mingw32-g++-posix:g++-mingw-w64-i686; do
+            i686-w64-mingw32-g++-posix:g++-mingw-w64-i686 \
+            emcc:emscripten node:nodejs npm:npm; do
   command -v "${tool%%:*}" >/dev/null || missing+=("${tool#*:}")
 done
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
@@ -61,3 +65,13 @@ for bits in 64 32; do
   (cd "$stage" && zip -q -X "../$zip" wyszukiwanie_binarne.exe README.txt LICENSE.txt)
   echo "dist/$zip"
 done
+
+web/build.sh >&2
+cp build-web/wyszukiwanie_binarne.html dist/
+echo "dist/wyszukiwanie_binarne.html"
+site=wyszukiwanie_binarne-$version-web
+mkdir -p "dist/stage-web"
+cp -r build-web/site "dist/stage-web/$site"
+zip=$site.zip
+(cd dist/stage-web && zip -q -X -r "../$zip" "$site")
+echo "dist/$zip"

@@ -5,7 +5,9 @@
 # program, both manual pages, README and licence; each Windows zip holds
 # exactly its three files, the texts with CR LF, its README the user's part
 # of README.md alone, and the 64-bit program from its zip runs the dialogue
-# under Wine. Run by ./test.sh when the tools are there. Expects build/ to
+# under Wine; the page of one file names no file it would load, and the
+# site's zip holds the whole site in one folder, its service worker stamped
+# with the build's files. Run by ./test.sh when the tools are there. Expects build/ to
 # be configured (./test.sh does that first).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -91,6 +93,25 @@ for bits in 64 32; do
     ! grep -qF -- "$part" <<<"$readme" || fail "$zip: README.txt names $part"
   done
 done
+
+# The page: the page of one file loads nothing from elsewhere; the site's
+# zip unpacks into one folder with what a static host serves.
+page=dist/wyszukiwanie_binarne.html
+if named=$(grep -o -E '\b(src|href)="[^"]*"' "$page" | grep -v -E '"(data:|#)'); then
+  fail "$page names files: $named"
+fi
+grep -qF '<script type="module">' "$page" || fail "$page has no module of its own"
+site=wyszukiwanie_binarne-$version-web
+unzip -q "dist/$site.zip" -d "$work/web"
+[ "$(ls "$work/web")" = "$site" ] || fail "$site.zip unpacks into: $(ls "$work/web")"
+for file in index.html wyszukiwanie_binarne.html manifest.webmanifest icons/icon-192.png \
+            icons/icon-512.png icons/icon.svg service-worker.js page.js \
+            single/wyszukiwanie_binarne.wasm threads/wyszukiwanie_binarne.wasm \
+            vendor/xterm.js LICENSE; do
+  [ -f "$work/web/$site/$file" ] || fail "$site.zip lacks $file"
+done
+! grep -qF "version: 'unbuilt'" "$work/web/$site/service-worker.js" ||
+  fail "$site.zip: its service worker names no build"
 
 wine64=/usr/lib/wine/wine64
 [ -x "$wine64" ] || wine64=$(command -v wine64 || true)
