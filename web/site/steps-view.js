@@ -33,6 +33,7 @@ export class StepsPicture {
     this.timer = null;
     this.speed = 4;
     this.bars = new Map(); // bar id -> its <g>
+    this.downloaded = null; // the address of the last file downloaded
     this.build();
     this.render();
   }
@@ -250,14 +251,23 @@ export class StepsPicture {
     const table = passTable(this.states, { blank });
     if (!table) return;
     const text = markdown ? toMarkdown(table) : toCsv(table);
-    const a = document.createElement('a');
-    a.href = URL.createObjectURL(new Blob([text], {
+    // The last file's address stays until the next one: an engine may
+    // still be reading it after the click.
+    if (this.downloaded) URL.revokeObjectURL(this.downloaded);
+    this.downloaded = URL.createObjectURL(new Blob([text], {
       type: markdown ? 'text/markdown;charset=utf-8' : 'text/csv;charset=utf-8' }));
+    const a = document.createElement('a');
+    // Without the download attribute (an old mobile browser) the file opens
+    // in a tab of its own, to be saved or shared from there.
+    if (!('download' in a)) {
+      window.open(this.downloaded, '_blank');
+      return;
+    }
+    a.href = this.downloaded;
     a.download = (blank ? 'przebiegi-pusta' : 'przebiegi') + (markdown ? '.md' : '.csv');
     document.body.appendChild(a);
     a.click();
     a.remove();
-    setTimeout(() => URL.revokeObjectURL(a.href), 0);
   }
 
   render() {
