@@ -3,8 +3,9 @@
 #  - the Debian package wyszukiwanie-binarne for this machine's architecture,
 #    built the Debian way (debian/, dpkg-buildpackage), its tests included;
 #  - wyszukiwanie_binarne-VERSION-win64.zip and -win32.zip: the static
-#    Windows program with README.txt (the README without the sections that
-#    need the sources) and LICENSE.txt, CR LF line ends;
+#    Windows program with README.txt (windows/README.txt, with the README's
+#    own words where they are the same), LICENSE.txt, CR LF line ends, and
+#    the page of one file;
 #  - the page (web/build.sh): wyszukiwanie_binarne.html, the page of one
 #    file that runs opened from disk, and wyszukiwanie_binarne-VERSION-web.zip,
 #    the site for any static host, in a folder of that name.
@@ -44,6 +45,42 @@ deb=$(ls dist/deb/wyszukiwanie-binarne_"$version"_*.deb)
 mv "$deb" dist/
 echo "dist/$(basename "$deb")"
 
+# The page first: each Windows zip holds its page of one file too.
+web/build.sh >&2
+
+# The Windows zip's README.txt: windows/README.txt for a Windows user, with
+# the README's own words where they are the same (its opening, the example,
+# the input, the options, bad input), so that the two cannot part. A user
+# of the zip has the program, not the sources.
+readme_part() {  # intro | example | input | sections
+  awk -v part="$1" '
+    NR == 1 { next }
+    /^```/ { if (fence) blocks++; fence = !fence; if (part == "sections" && keep) print; next }
+    part == "intro" && blocks == 0 && !fence ||
+    part == "input" && blocks == 1 && !fence {
+      if ($0 == "" && seen) exit
+      if ($0 != "") { seen = 1; print }
+      next
+    }
+    part == "example" && fence && blocks == 0 { if (!/^\$ /) print; next }
+    part == "sections" && /^## / { keep = ($0 == "## Options" || $0 == "## Bad input and exit status") }
+    part == "sections" && keep
+  ' README.md
+}
+windows_readme() {
+  local line
+  while IFS= read -r line; do
+    case $line in
+      @INTRO@) readme_part intro ;;
+      @EXAMPLE@) readme_part example ;;
+      @INPUT@) readme_part input ;;
+      @SECTIONS@) readme_part sections |
+                    sed 's#\./run\.sh#wyszukiwanie_binarne.exe#g; s#^\$ #C:\\wyszukiwanie> #' ;;
+      *) printf '%s\n' "$line" ;;
+    esac
+  done < windows/README.txt | sed 's/$/\r/'
+}
+
 for bits in 64 32; do
   arch=x86_64
   [ "$bits" = 32 ] && arch=i686
@@ -55,18 +92,15 @@ for bits in 64 32; do
   mkdir -p "$stage"
   "$arch-w64-mingw32-strip" -o "$stage/wyszukiwanie_binarne.exe" \
     "$build/wyszukiwanie_binarne.exe"
-  # A user of the zip has the program, not the sources: how to build, test
-  # and serve them, and the links into doc/, stay out.
-  awk '/^## / { skip = ($0 == "## Two commands" || $0 == "## In the browser" ||
-                         $0 == "## More") }
-       !skip' README.md | sed 's/$/\r/' > "$stage/README.txt"
+  windows_readme > "$stage/README.txt"
   sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+  cp build-web/wyszukiwanie_binarne.html "$stage/"
   zip=wyszukiwanie_binarne-$version-win$bits.zip
-  (cd "$stage" && zip -q -X "../$zip" wyszukiwanie_binarne.exe README.txt LICENSE.txt)
+  (cd "$stage" && zip -q -X "../$zip" wyszukiwanie_binarne.exe README.txt LICENSE.txt \
+                                       wyszukiwanie_binarne.html)
   echo "dist/$zip"
 done
 
-web/build.sh >&2
 cp build-web/wyszukiwanie_binarne.html dist/
 echo "dist/wyszukiwanie_binarne.html"
 site=wyszukiwanie_binarne-$version-web

@@ -3,12 +3,13 @@
 # lintian is silent on the Debian package; the program from the package runs
 # the dialogue exactly and answers --version; the installed tree holds the
 # program, both manual pages, README and licence; each Windows zip holds
-# exactly its three files, the texts with CR LF, its README the user's part
-# of README.md alone, and the 64-bit program from its zip runs the dialogue
-# under Wine; the page of one file names no file it would load, and the
-# site's zip holds the whole site in one folder, its service worker stamped
-# with the build's files. Run by ./test.sh when the tools are there. Expects build/ to
-# be configured (./test.sh does that first).
+# exactly the program, README.txt, LICENSE.txt and the page of one file, the
+# texts with CR LF, its README written for a Windows user, and the 64-bit
+# program from its zip runs the dialogue under Wine; the page of one file
+# names no file it would load, and the site's zip holds the whole site in
+# one folder, its service worker stamped with the build's files. Run by
+# ./test.sh when the tools are there. Expects build/ to be configured
+# (./test.sh does that first).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -74,7 +75,7 @@ done
 for bits in 64 32; do
   zip=dist/wyszukiwanie_binarne-$version-win$bits.zip
   listed=$(unzip -Z1 "$zip" | sort | tr '\n' ' ')
-  [ "$listed" = "LICENSE.txt README.txt wyszukiwanie_binarne.exe " ] ||
+  [ "$listed" = "LICENSE.txt README.txt wyszukiwanie_binarne.exe wyszukiwanie_binarne.html " ] ||
     fail "$zip holds: $listed"
   unzip -q "$zip" -d "$work/win$bits"
   for text in README.txt LICENSE.txt; do
@@ -85,11 +86,14 @@ for bits in 64 32; do
   done
   # What a user of the program reads, and nothing that needs the sources.
   readme=$(tr -d '\r' < "$work/win$bits/README.txt")
-  for part in '## Install' '## Options' '## Bad input and exit status' \
-              'Szukana liczba jest na pozycji:3'; do
+  # A Windows user's first steps come first: the program in a console.
+  [ "$(grep -m1 '^## ' <<<"$readme")" = '## Running it' ] ||
+    fail "$zip: README.txt does not open with how to run the program"
+  for part in '## Running it' 'C:\wyszukiwanie> wyszukiwanie_binarne.exe' '## Options' \
+              '## Bad input and exit status' 'Szukana liczba jest na pozycji:3'; do
     grep -qxF -- "$part" <<<"$readme" || fail "$zip: README.txt lacks '$part'"
   done
-  for part in './test.sh' 'web/build.sh' '](doc/'; do
+  for part in './test.sh' './run.sh' 'web/build.sh' '](doc/'; do
     ! grep -qF -- "$part" <<<"$readme" || fail "$zip: README.txt names $part"
   done
 done
