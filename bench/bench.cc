@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "bubble.h"
-#include "cpu.h"
+#include "console.h"
 #include "diagnostics.h"
-#include "inversions.h"
-#include "sort.h"
+#include "sort/bubble.h"
+#include "sort/cpu.h"
+#include "sort/inversions.h"
+#include "sort/sort.h"
 #include "steps.h"
 #include "table.h"
-#include "console.h"
 #include "threads.h"
 
 namespace wb {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bubble.h"
+#include "sort/bubble.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

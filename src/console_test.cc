@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "bubble.h"
+#include "sort/bubble.h"
 #include "test_terminal.h"
 #include "threads.h"
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <variant>
 
-#include "inversions.h"
+#include "sort/inversions.h"
 
 namespace wb {
 

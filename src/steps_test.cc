@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bubble.h"
 #include "search.h"
-#include "sort.h"
+#include "sort/bubble.h"
+#include "sort/sort.h"
 #include "table.h"
 #include "test_process.h"
 #include "test_steps.h"

@@ -1,4 +1,4 @@
-#include "bubble.h"
+#include "sort/bubble.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "cpu.h"
-#include "kernels.h"
+#include "sort/cpu.h"
+#include "sort/kernels.h"
 #include "threads.h"
 
 namespace wb {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "cpu.h"
+#include "sort/cpu.h"
 
 namespace wb {
 

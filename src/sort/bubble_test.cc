@@ -1,5 +1,5 @@
 // Every kernel this processor can run, against the passes run one at a time.
-#include "bubble.h"
+#include "sort/bubble.h"
 
 #include <gtest/gtest.h>
 

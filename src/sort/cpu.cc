@@ -1,4 +1,4 @@
-#include "cpu.h"
+#include "sort/cpu.h"
 
 #if (defined(__x86_64__) || defined(__i386__)) && \
     (defined(__GNUC__) || defined(__clang__))

@@ -1,12 +1,12 @@
 // The kernels the program would choose on other processors than this one.
-#include "cpu.h"
+#include "sort/cpu.h"
 
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <vector>
 
-#include "bubble.h"
+#include "sort/bubble.h"
 
 namespace wb {
 namespace {

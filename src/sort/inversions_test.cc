@@ -1,4 +1,4 @@
-#include "inversions.h"
+#include "sort/inversions.h"
 
 #include <gtest/gtest.h>
 

@@ -46,7 +46,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernels.h"
+#include "sort/kernels.h"
 
 namespace wb {
 namespace {

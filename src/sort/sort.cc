@@ -1,4 +1,4 @@
-#include "sort.h"
+#include "sort/sort.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
-#include "bubble.h"
 #include "console.h"
 #include "progress.h"
-#include "inversions.h"
+#include "sort/bubble.h"
+#include "sort/inversions.h"
 #include "steps.h"
 #include "table.h"
 

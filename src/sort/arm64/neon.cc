@@ -3,8 +3,8 @@
 // the 32 registers, leaving room for the rotation.
 #include <arm_neon.h>
 
-#include "kernels.h"
-#include "pipeline.h"
+#include "sort/kernels.h"
+#include "sort/pipeline.h"
 
 namespace wb::kernels {
 namespace {

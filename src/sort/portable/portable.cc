@@ -3,8 +3,8 @@
 // vector instructions where it has them (SSE2 on any x86-64, NEON, ...) and
 // plain scalar code elsewhere: 6 registers, 24 passes a sweep. Other
 // compilers get the same sweep a value at a time, through 24 cells.
-#include "kernels.h"
-#include "pipeline.h"
+#include "sort/kernels.h"
+#include "sort/pipeline.h"
 
 namespace wb::kernels {
 namespace {

@@ -17,8 +17,8 @@
 
 #include <cstdint>
 
-#include "kernels.h"
-#include "pipeline.h"
+#include "sort/kernels.h"
+#include "sort/pipeline.h"
 
 namespace wb::kernels {
 namespace {

@@ -10,8 +10,8 @@
 // a cycle alike (AMD's Zen 5), the plain minimum is shorter to wait for.
 #include <immintrin.h>
 
-#include "kernels.h"
-#include "pipeline.h"
+#include "sort/kernels.h"
+#include "sort/pipeline.h"
 
 namespace wb::kernels {
 namespace {
