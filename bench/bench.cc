@@ -16,10 +16,10 @@
 
 #include "console.h"
 #include "diagnostics.h"
+#include "sort.h"
 #include "sort/bubble.h"
 #include "sort/cpu.h"
 #include "sort/inversions.h"
-#include "sort/sort.h"
 #include "steps.h"
 #include "table.h"
 #include "threads.h"

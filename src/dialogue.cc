@@ -6,7 +6,7 @@
 
 #include "diagnostics.h"
 #include "search.h"
-#include "sort/sort.h"
+#include "sort.h"
 #include "streams.h"
 #include "table.h"
 #include "token.h"

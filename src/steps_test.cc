@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "search.h"
+#include "sort.h"
 #include "sort/bubble.h"
-#include "sort/sort.h"
 #include "table.h"
 #include "test_process.h"
 #include "test_steps.h"

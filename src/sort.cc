@@ -1,4 +1,4 @@
-#include "sort/sort.h"
+#include "sort.h"
 
 #include <algorithm>
 #include <chrono>

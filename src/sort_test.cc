@@ -1,5 +1,5 @@
 // The sort's entry, on the program's table.
-#include "sort/sort.h"
+#include "sort.h"
 
 #include <gtest/gtest.h>
 

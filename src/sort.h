@@ -1,6 +1,7 @@
-// The program's sort of the number table.
-#ifndef WB_SORT_SORT_H_
-#define WB_SORT_SORT_H_
+// The program's sort of the number table: the kernels of sort/ run on Tab,
+// with the progress line and, for --kroki, the steps.
+#ifndef WB_SORT_H_
+#define WB_SORT_H_
 
 namespace wb {
 
@@ -13,4 +14,4 @@ void sortowanie_babelkowe();
 
 }  // namespace wb
 
-#endif  // WB_SORT_SORT_H_
+#endif  // WB_SORT_H_
