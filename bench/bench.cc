@@ -20,9 +20,9 @@
 #include "sort/bubble.h"
 #include "sort/cpu.h"
 #include "sort/inversions.h"
+#include "sort/threads.h"
 #include "steps.h"
 #include "table.h"
-#include "threads.h"
 
 namespace wb {
 namespace {

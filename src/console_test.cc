@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "sort/bubble.h"
+#include "sort/threads.h"
 #include "test_terminal.h"
-#include "threads.h"
 
 namespace wb {
 namespace {

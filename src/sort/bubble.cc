@@ -8,7 +8,7 @@
 
 #include "sort/cpu.h"
 #include "sort/kernels.h"
-#include "threads.h"
+#include "sort/threads.h"
 
 namespace wb {
 namespace kernels {

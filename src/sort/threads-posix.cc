@@ -1,7 +1,7 @@
 #include <sched.h>
 #include <unistd.h>
 
-#include "threads.h"
+#include "sort/threads.h"
 
 namespace wb {
 

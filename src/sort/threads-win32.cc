@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "threads.h"
+#include "sort/threads.h"
 
 namespace wb {
 

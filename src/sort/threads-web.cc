@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "threads.h"
+#include "sort/threads.h"
 
 namespace wb {
 

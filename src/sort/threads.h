@@ -1,7 +1,7 @@
 // What the sort's threads need of the system. One source per platform,
 // chosen by the build.
-#ifndef WB_THREADS_H_
-#define WB_THREADS_H_
+#ifndef WB_SORT_THREADS_H_
+#define WB_SORT_THREADS_H_
 
 #include <atomic>
 #include <cstddef>
@@ -22,4 +22,4 @@ void WakeAll(std::atomic<std::uint64_t>& value);
 
 }  // namespace wb
 
-#endif  // WB_THREADS_H_
+#endif  // WB_SORT_THREADS_H_
