@@ -3,11 +3,9 @@
 #include "console.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 
 #include "console_platform.h"
-#include "streams.h"
 
 namespace wb {
 namespace {
@@ -26,15 +24,12 @@ int WriteAll(platform::Stream stream, const char* data, std::size_t size) {
 
 }  // namespace
 
-bool Pause() {
-  if (!platform::StartKeyWait()) return true;
-  std::cout << kPausePrompt;
-  const bool shown = FlushOutput();
+KeyWait AwaitKey(bool (*show_prompt)()) {
+  if (!platform::StartKeyWait()) return KeyWait::kNoTerminal;
+  const bool shown = show_prompt();
   if (shown) platform::WaitForKey();
   platform::EndKeyWait();
-  if (!shown) return false;
-  std::cout << '\n';
-  return FlushOutput();
+  return shown ? KeyWait::kPressed : KeyWait::kPromptFailed;
 }
 
 std::string platform::StatusLineBytes(std::string_view text) {

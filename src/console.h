@@ -11,14 +11,20 @@ namespace wb {
 inline constexpr std::string_view kPausePrompt =
     "Aby kontynuowac, nacisnij dowolny klawisz . . . ";
 
-// The closing pause. When standard input is a console or terminal: writes
-// kPausePrompt to standard output, waits for one key (all the bytes of it,
-// so that none are left for the shell) without echoing it, puts the
-// terminal back as it was (also when a signal ends the wait) and ends the
-// line. Otherwise nobody can press a key, so it returns at once and writes
-// nothing. Starts no shell. Returns false when the prompt could not be
-// written, which it reports; it then does not wait.
-bool Pause();
+// How the wait of the closing pause went.
+enum class KeyWait {
+  kNoTerminal,    // standard input is none: nobody can press a key
+  kPromptFailed,  // the prompt could not be shown, so nothing was waited for
+  kPressed,
+};
+
+// The closing pause's wait. When standard input is a console or terminal:
+// readies it for one key press, with keys pressed so far dropped, calls
+// `show_prompt` to show kPausePrompt, and when that succeeds waits for one
+// key (all the bytes of it, so that none are left for the shell) without
+// echoing it; then puts the terminal back as it was (also when a signal ends
+// the wait). Otherwise returns at once, calling nothing. Starts no shell.
+KeyWait AwaitKey(bool (*show_prompt)());
 
 // Whether standard error is a terminal, where progress may be shown.
 bool StderrIsTerminal();

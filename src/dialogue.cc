@@ -4,6 +4,7 @@
 #include <iostream>
 #include <optional>
 
+#include "console.h"
 #include "diagnostics.h"
 #include "search.h"
 #include "sort.h"
@@ -46,6 +47,19 @@ int RunDialogue() {
   }
   if (!FlushOutput()) return 1;
   return HadProblems() ? 1 : 0;
+}
+
+bool Pause() {
+  // What it writes goes through standard output's buffer, after the
+  // dialogue, and a write error is reported as the dialogue's are.
+  const KeyWait wait = AwaitKey([] {
+    std::cout << kPausePrompt;
+    return FlushOutput();
+  });
+  if (wait == KeyWait::kNoTerminal) return true;
+  if (wait == KeyWait::kPromptFailed) return false;
+  std::cout << '\n';
+  return FlushOutput();
 }
 
 }  // namespace wb

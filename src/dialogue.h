@@ -1,4 +1,4 @@
-// The program's one dialogue on the standard streams.
+// The program's one dialogue on the standard streams, and the closing pause.
 #ifndef WB_DIALOGUE_H_
 #define WB_DIALOGUE_H_
 
@@ -12,6 +12,13 @@ namespace wb {
 // sort's steps come after the first listing and the search's after the sought
 // number, each on lines of their own.
 int RunDialogue();
+
+// The closing pause. When standard input is a console or terminal: writes
+// kPausePrompt (console.h) to standard output, waits for one key and ends
+// the line. Otherwise nobody can press a key, so it returns at once and
+// writes nothing. Returns false when the prompt could not be written, which
+// it reports; it then does not wait.
+bool Pause();
 
 }  // namespace wb
 
