@@ -12,6 +12,7 @@
 
 #include "console.h"
 #include "console_platform.h"
+#include "console_shared.h"
 
 namespace wb {
 namespace {

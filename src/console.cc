@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console_platform.h"
+#include "console_shared.h"
 
 namespace wb {
 namespace {

@@ -4,24 +4,12 @@
 #define WB_CONSOLE_PLATFORM_H_
 
 #include <cstddef>
-#include <string>
-#include <string_view>
 
 namespace wb::platform {
 
 // The most one read or write hands the system at once: Windows' take an
 // unsigned count, and WebAssembly's an int.
 inline constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-
-// Erases the cursor's row, then from its second column to the end of the
-// screen: the rows below are the line's own when the terminal rewrapped it.
-// (From the first column of the top row, tmux would take it for clearing the
-// screen and keep a copy in its history.) Ends at the row's start.
-inline constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
-
-// What draws `text` as a status line on a terminal: the erase, then the
-// text and a return to the row's start; the erase alone for empty text.
-std::string StatusLineBytes(std::string_view text);
 
 // The pause's waiting for a key. StartKeyWait readies standard input for
 // one key press, with keys pressed so far dropped, and returns false when
