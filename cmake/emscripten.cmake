@@ -14,8 +14,9 @@ include(${wb_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake)
 
 option(WB_WEB_THREADS "The sort's threads, on shared memory" ON)
 # Emscripten leaves catching out unless asked, and a thread the system
-# refuses must be caught (bubble.cc), not abort. Caught through JavaScript:
-# this emscripten's own WebAssembly exceptions match no type with threads.
+# refuses must be caught (sort/wavefront.cc), not abort. Caught through
+# JavaScript: this emscripten's own WebAssembly exceptions match no type
+# with threads.
 set(wb_web_flags "-msimd128 -fexceptions")
 if(WB_WEB_THREADS)
   string(APPEND wb_web_flags " -pthread")

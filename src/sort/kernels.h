@@ -1,63 +1,15 @@
-// The sweeps of the bubble sort's kernels, for the dispatch in bubble.cc.
+// The sweeps of the bubble sort's kernels, for the registry (registry.cc).
 // Each runs `passes` bubble passes (1 to its width) over values[0..n) in one
 // streaming sweep of the table.
 #ifndef WB_SORT_KERNELS_H_
 #define WB_SORT_KERNELS_H_
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "sort/hand_over.h"
+
 namespace wb::kernels {
-
-// A thread's count of values written, alone on its cache line with the
-// flag that says the thread after it sleeps on it: the thread after it
-// polls the line while the thread before it writes its own, and a count
-// goes up with no system call as long as nobody sleeps.
-struct alignas(64) SweepCount {
-  std::atomic<std::uint64_t> written{0};
-  std::atomic<std::uint32_t> asleep{0};
-};
-
-// How a sweep that runs beside others takes its values: the sweep before it
-// on another thread is still writing them. A sweep reads value i only once
-// the sweep before has written more than i values, and says how many it has
-// written itself, for the sweep after it.
-//
-// A thread's count carries the number of its current sweep too (the sweep
-// number times n + 1, plus the values written), so that it only grows, and
-// a sweep that follows one on that thread needs no reset to read it.
-class SweepLink {
- public:
-  SweepLink(SweepCount* before, std::uint64_t before_base, SweepCount* own,
-            std::uint64_t own_base, std::size_t n, std::size_t chunk)
-      : before_(before),
-        before_base_(before_base),
-        own_(own),
-        own_base_(own_base),
-        n_(n),
-        chunk_(chunk) {}
-
-  // Called by a kernel before it reads value `step`, once `step` reaches
-  // what the last call returned (0 at first), with the count of values it
-  // has written so far: publishes that count, waits until value `step` is
-  // there, and returns the step at which to call again. Out of line, and
-  // rarely called, so that the kernel's loop keeps its registers.
-  std::size_t Advance(std::size_t step, std::size_t written) const;
-
-  // All n values are written.
-  void Finish() const;
-
- private:
-  void Publish(std::uint64_t written) const;
-
-  SweepCount* before_;  // nullptr: all values are there
-  std::uint64_t before_base_;
-  SweepCount* own_;
-  std::uint64_t own_base_;
-  std::size_t n_;
-  std::size_t chunk_;
-};
 
 // Each sweep takes a link, or nullptr when it runs alone.
 using Sweep = void (*)(std::int32_t* values, std::size_t n, std::size_t passes,
@@ -65,11 +17,11 @@ using Sweep = void (*)(std::int32_t* values, std::size_t n, std::size_t passes,
 
 // The kernels, each in its own file: which ones a build has is decided in
 // CMakeLists.txt alone, by processor and compiler, and the registry in
-// bubble.cc lists those it was given. A width is the passes of one sweep:
+// registry.cc lists those it was given. A width is the passes of one sweep:
 // lanes times registers of cells, as many as fit beside the values in
 // flight.
 
-// The passes one at a time, as the sort is written down (bubble.cc).
+// The passes one at a time, as the sort is written down (portable/plain.cc).
 void SweepPlain(std::int32_t* values, std::size_t n, std::size_t passes,
                 const SweepLink* link);
 

@@ -1,0 +1,60 @@
+#include "sort/hand_over.h"
+
+#include <algorithm>
+
+#include "sort/threads.h"
+
+namespace wb::kernels {
+namespace {
+
+void Relax() {
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+  __builtin_ia32_pause();
+#endif
+}
+
+}  // namespace
+
+// The count goes up; a wake-up only when the thread after has said it
+// sleeps. Both sides store, then load what the other stores, all
+// sequentially consistent: either the sleeper sees the new count and does
+// not sleep, or this sees its flag and wakes it.
+void SweepLink::Publish(std::uint64_t written) const {
+  own_->written.store(written, std::memory_order_seq_cst);
+  if (own_->asleep.load(std::memory_order_seq_cst) != 0) {
+    WakeAll(own_->written);
+  }
+}
+
+std::size_t SweepLink::Advance(std::size_t step, std::size_t written) const {
+  Publish(own_base_ + written);
+  if (before_ == nullptr) return step + chunk_;
+  // Value `step` is there once the sweep before has written step + 1 values;
+  // past the table, once it has written them all.
+  const std::uint64_t needed = before_base_ + std::min(step + 1, n_);
+  std::uint64_t seen = before_->written.load(std::memory_order_acquire);
+  // A short spin for a hand-over that is due any moment, then a real wait,
+  // so that a thread without a core of its own does not hold one up.
+  for (int spins = 0; seen < needed && spins < 1000; ++spins) {
+    Relax();
+    seen = before_->written.load(std::memory_order_acquire);
+  }
+  if (seen < needed) {
+    while (seen < needed) {
+      before_->asleep.store(1, std::memory_order_seq_cst);
+      seen = before_->written.load(std::memory_order_seq_cst);
+      if (seen >= needed) break;
+      WaitWhileEqual(before_->written, seen);
+      seen = before_->written.load(std::memory_order_acquire);
+    }
+    before_->asleep.store(0, std::memory_order_relaxed);
+  }
+  const std::uint64_t there = seen - before_base_;
+  return there >= n_ ? step + chunk_
+                     : std::min(step + chunk_, static_cast<std::size_t>(there));
+}
+
+void SweepLink::Finish() const { Publish(own_base_ + n_); }
+
+}  // namespace wb::kernels
