@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   model::Check(shown[0] == expected, "standard output");
   model::Check(got[0] == status, "exit status");
-  model::Check(testing::WithoutSteps(shown[1]) == expected,
+  model::Check(test::WithoutSteps(shown[1]) == expected,
                "standard output less the steps");
   model::Check(got[1] == status, "exit status with the steps");
   model::Check(shown[1].find(exchanges_step) != std::string::npos,

@@ -28,13 +28,13 @@ namespace wb {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::HasRowStarting;
-using testing::Launch;
-using testing::ReachThePauseUnderWine;
-using testing::SameMode;
-using testing::TerminalRun;
-using testing::Tmux;
-using testing::UnderWine;
+using test::HasRowStarting;
+using test::Launch;
+using test::ReachThePauseUnderWine;
+using test::SameMode;
+using test::TerminalRun;
+using test::Tmux;
+using test::UnderWine;
 
 TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
   // A terminal left non-blocking is a terminal all the same.
@@ -591,7 +591,7 @@ TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
   // screen.
   if (const std::vector<std::string> rows = wait_for("sortowanie ");
       !HasRowStarting(rows, "rc=")) {
-    ASSERT_EQ(rows.size(), 2u) << ::testing::PrintToString(rows);
+    ASSERT_EQ(rows.size(), 2u) << testing::PrintToString(rows);
     EXPECT_EQ(rows[0], "start");
     EXPECT_EQ(rows[1].rfind("sortowanie ", 0), 0u) << rows[1];
     EXPECT_EQ(rows[1].find('%'), rows[1].size() - 1) << rows[1];
@@ -605,7 +605,7 @@ TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
 // turns into a console. windows/test.sh runs this with the program and
 // Wine's loader named; elsewhere it is skipped.
 #define WB_SKIP_WITHOUT_WINE()                                               \
-  if (!testing::WineNamed()) {                                               \
+  if (!test::WineNamed()) {                                                  \
     GTEST_SKIP() << "needs WB_WINE_PROGRAM and WB_WINE64 (windows/test.sh)"; \
   }
 

@@ -143,7 +143,7 @@ TEST(Program, RunsTheDialogue) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::Run run = testing::RunProgram(c.input);
+    const test::Run run = test::RunProgram(c.input);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.status, c.status);
     if (c.message) {
@@ -156,10 +156,10 @@ TEST(Program, RunsTheDialogue) {
 }
 
 TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
-  for (const testing::StreamFault& fault : testing::StreamFaults()) {
+  for (const test::StreamFault& fault : test::StreamFaults()) {
     SCOPED_TRACE(fault.name);
-    const testing::Run run = testing::RunProgram("5 3 8 0 8\n", fault.plumbing);
-    const bool output = fault.plumbing.out == testing::Plumbing::Out::kFile;
+    const test::Run run = test::RunProgram("5 3 8 0 8\n", fault.plumbing);
+    const bool output = fault.plumbing.out == test::Plumbing::Out::kFile;
     // No pause either where the input is no terminal: nobody can press a
     // key.
     EXPECT_EQ(run.out, output ? Dialogue("", "", "") : "");
@@ -186,11 +186,11 @@ TEST(Program, StopsAtAWriteErrorPartWay) {
   const std::string opening = Native(
       "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
       "Podaj liczby do posortowania i wyszukania\n");
-  testing::Plumbing plumbing;
+  test::Plumbing plumbing;
   plumbing.out_limit = opening.size();
   // The number to look for lies beyond the blocks the entry reads.
   const std::string input = "5 3 8 0" + std::string(1 << 20, ' ') + "8\n";
-  const testing::Run run = testing::RunProgram(input, plumbing);
+  const test::Run run = test::RunProgram(input, plumbing);
   EXPECT_EQ(run.out, opening);
   EXPECT_EQ(run.err, "wyszukiwanie_binarne: blad zapisu: plik jest za duzy\n");
   EXPECT_EQ(run.status, 1);
@@ -203,13 +203,13 @@ TEST(Program, WaitsOnNonBlockingPipes) {
   std::vector<std::int32_t> values;
   for (std::int32_t i = 0; i < 20'000; ++i) values.push_back(20'000 - i);
   std::vector<std::int32_t> sorted(values.rbegin(), values.rend());
-  testing::Plumbing plumbing;
+  test::Plumbing plumbing;
   plumbing.nonblocking_pipes = true;
   // Each piece comes after a pause; the listings are more than a pipe
   // holds.
-  const std::vector<testing::Piece> input = {
+  const std::vector<test::Piece> input = {
       {Typed(values)}, {"0"}, {" 3"}, {"\n"}};
-  const testing::Run run = testing::RunProgram(input, plumbing);
+  const test::Run run = test::RunProgram(input, plumbing);
   EXPECT_TRUE(run.out == Dialogue(Listing(values), Listing(sorted), kAt3));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
@@ -293,9 +293,9 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " ..." : ""));
-    testing::Plumbing plumbing;
+    test::Plumbing plumbing;
     plumbing.args = c.args;
-    const testing::Run run = testing::RunProgram("5 3 8 0 8\n", plumbing);
+    const test::Run run = test::RunProgram("5 3 8 0 8\n", plumbing);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     if (c.text == nullptr) {
@@ -316,10 +316,10 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     }
   }
 #if !defined(_WIN32)
-  testing::Plumbing full;
-  full.out = testing::Plumbing::Out::kFull;
+  test::Plumbing full;
+  full.out = test::Plumbing::Out::kFull;
   full.args = {"--help"};
-  const testing::Run run = testing::RunProgram("", full);
+  const test::Run run = test::RunProgram("", full);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
             "wyszukiwanie_binarne: blad zapisu: brak miejsca na urzadzeniu\n");
@@ -337,13 +337,13 @@ TEST(Program, ListsAcrossTheOutputBlocksEdge) {
       Native("Wprowadzone liczby po posortowaniu\n").size();
   for (const std::size_t heading : {first, second}) {
     for (const std::size_t end : {kBlock - 1, kBlock, kBlock + 1}) {
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << "heading " << heading << ", end " << end);
       const std::vector<std::int32_t> values = ValuesListedIn(end - heading);
       std::vector<std::int32_t> sorted = values;
       std::sort(sorted.begin(), sorted.end());
       const std::string input = Typed(values) + "0 1\n";
-      const testing::Run run = testing::RunProgram(input);
+      const test::Run run = test::RunProgram(input);
       EXPECT_TRUE(run.out ==
                   Dialogue(Listing(values), Listing(sorted), kAbsent));
       EXPECT_EQ(run.err, "");
@@ -372,7 +372,7 @@ TEST(Program, FillsTheTableToItsLastSlot) {
   std::vector<std::int32_t> sorted = values;
   std::sort(sorted.begin(), sorted.end());
   ASSERT_EQ(sorted.back(), largest);
-  const testing::Run run = testing::RunProgram(input);
+  const test::Run run = test::RunProgram(input);
   EXPECT_TRUE(run.out == Dialogue(Listing(values), Listing(sorted),
                                   "Szukana liczba jest na pozycji:999999\n"));
   EXPECT_EQ(run.err,
@@ -388,7 +388,7 @@ bool ThreadsAreRefused() {
   const pid_t child = fork();
   if (child == 0) {
     pthread_t thread;
-    _exit(testing::ForbidThreads() == 0 &&
+    _exit(test::ForbidThreads() == 0 &&
                   pthread_create(
                       &thread, nullptr, [](void*) -> void* { return nullptr; },
                       nullptr) == EAGAIN
@@ -422,9 +422,9 @@ TEST(Program, SortsWithTheThreadsThereAre) {
       listing, sorted_listing,
       "Szukana liczba jest na pozycji:" + std::to_string(position) + "\n");
 
-  for (const testing::ThreadShortage& shortage : testing::ThreadShortages()) {
+  for (const test::ThreadShortage& shortage : test::ThreadShortages()) {
     SCOPED_TRACE(shortage.name);
-    const testing::Run run = testing::RunProgram(input, shortage.plumbing);
+    const test::Run run = test::RunProgram(input, shortage.plumbing);
     EXPECT_TRUE(run.out == expected);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
@@ -439,7 +439,7 @@ TEST(Program, SortsWithTheThreadsThereAre) {
 // Inputs far beyond what a person types: memory must stay flat and every
 // message a single short line.
 TEST(Program, StaysFlatUnderHugeInput) {
-  using Pieces = std::vector<testing::Piece>;
+  using Pieces = std::vector<test::Piece>;
   const struct {
     const char* name;
     Pieces input;
@@ -455,7 +455,7 @@ TEST(Program, StaysFlatUnderHugeInput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::Run run = testing::RunProgram(c.input);
+    const test::Run run = test::RunProgram(c.input);
     EXPECT_EQ(run.out, Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3));
     EXPECT_EQ(run.status, c.status);
     std::size_t lines = 0;
@@ -468,7 +468,7 @@ TEST(Program, StaysFlatUnderHugeInput) {
     EXPECT_EQ(lines, c.message_lines);
 #if !defined(WB_SANITIZED)
     // An emulator's own memory would count too.
-    if (!testing::Emulated()) {
+    if (!test::Emulated()) {
       EXPECT_LT(run.peak_kib, 16 * 1024) << "the input must not be buffered";
     }
 #endif
@@ -511,7 +511,7 @@ TEST(Program, ReadsFilesWithAByteOrderMarkAndUtf16) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing::Run run = testing::RunProgram(c.input);
+    const test::Run run = test::RunProgram(c.input);
     EXPECT_EQ(run.out, found);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);

@@ -11,8 +11,8 @@
 namespace wb {
 namespace {
 
-using testing::Fill;
-using testing::kGuard;
+using test::Fill;
+using test::kGuard;
 
 TEST(BinarySearch, FindsTheSlotOfTheFirstProbeThatHoldsTheValue) {
   const struct {
@@ -38,7 +38,7 @@ TEST(BinarySearch, FindsTheSlotOfTheFirstProbeThatHoldsTheValue) {
       {{INT32_MIN, 1, INT32_MAX}, INT32_MIN, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message()
+    SCOPED_TRACE(testing::Message()
                  << "n " << c.sorted.size() << ", sought " << c.sought);
     Fill(c.sorted);
     EXPECT_EQ(wyszukanie(1, Tab[0], c.sought), c.position);

@@ -14,14 +14,14 @@
 namespace wb {
 namespace {
 
-using testing::Fill;
-using testing::kGuard;
+using test::Fill;
+using test::kGuard;
 
 TEST(BubbleSort, SortsLikeAReferenceAndTouchesNothingElse) {
   std::mt19937 random(12345);
   for (int size : {0, 1, 2, 3, 16, 17, 100, 1000}) {
     for (int spread : {3, 1000, 0}) {  // 0: the full 32-bit range
-      SCOPED_TRACE(::testing::Message()
+      SCOPED_TRACE(testing::Message()
                    << "size " << size << ", spread " << spread);
       std::vector<std::int32_t> values(static_cast<std::size_t>(size));
       for (auto& v : values) {

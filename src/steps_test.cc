@@ -23,7 +23,7 @@
 namespace wb {
 namespace {
 
-using testing::WithoutSteps;
+using test::WithoutSteps;
 
 void Fill(const std::vector<std::int32_t>& values) {
   Tab[0] = static_cast<std::int32_t>(values.size());
@@ -47,7 +47,7 @@ Caught SortAndSearch(std::int32_t sought) {
       jsonl += batch;
     });
     StepTee both(console, records);
-    testing::ListenerSet set(&both);
+    test::ListenerSet set(&both);
     sortowanie_babelkowe();
     ReportSearchResult(wyszukanie(1, Tab[0], sought));
   }
@@ -266,8 +266,8 @@ TEST(Steps, RecordsFollowAModelOfThePassesAndTheCallsAndTheConsoleTheirWords) {
     std::int32_t sought = static_cast<std::int32_t>(random());
     if (n > 0 && random() % 2 == 0) sought = values[random() % n];
     if (random() % 8 == 0) sought = random() % 2 ? INT32_MAX : INT32_MIN;
-    SCOPED_TRACE(::testing::Message() << "n " << n << ", sought " << sought
-                                      << ", values " << List(values));
+    SCOPED_TRACE(testing::Message() << "n " << n << ", sought " << sought
+                                    << ", values " << List(values));
     Fill(values);
     const Caught caught = SortAndSearch(sought);
     const std::vector<std::string> expected = ModelRecords(values, sought);
@@ -583,27 +583,26 @@ std::string Native(std::string text) {
   return text;
 }
 
-testing::Run RunWithSteps(const std::string& input,
-                          testing::Plumbing plumbing = {}) {
+test::Run RunWithSteps(const std::string& input, test::Plumbing plumbing = {}) {
   plumbing.args = {"--kroki"};
-  return testing::RunProgram(input, plumbing);
+  return test::RunProgram(input, plumbing);
 }
 
 TEST(StepsProgram,
      ShowTheSortAfterTheFirstListingAndTheSearchAfterTheQuestion) {
-  const testing::Run run = RunWithSteps("5 3 8 1 9 0 8\n");
+  const test::Run run = RunWithSteps("5 3 8 1 9 0 8\n");
   Fill({5, 3, 8, 1, 9});
   std::ostringstream sort_out;
   ConsoleSteps console(sort_out);
   {
-    testing::ListenerSet set(&console);
+    test::ListenerSet set(&console);
     sortowanie_babelkowe();
   }
   const std::string sort = sort_out.str();
   std::ostringstream search_out;
   ConsoleSteps search_console(search_out);
   {
-    testing::ListenerSet set(&search_console);
+    test::ListenerSet set(&search_console);
     ReportSearchResult(wyszukanie(1, Tab[0], 8));
   }
   EXPECT_EQ(WithoutTime(run.out),
@@ -684,9 +683,9 @@ TEST(StepsProgram, OnlyAddLinesToTheDialogue) {
                              : random() % 4 == 0  ? random() % 22
                                                   : random() % 300;
     const std::string input = RandomInput(random, size);
-    SCOPED_TRACE(::testing::Message() << "dialogue " << i << ": " << input);
-    const testing::Run plain = testing::RunProgram(input);
-    const testing::Run steps = RunWithSteps(input);
+    SCOPED_TRACE(testing::Message() << "dialogue " << i << ": " << input);
+    const test::Run plain = test::RunProgram(input);
+    const test::Run steps = RunWithSteps(input);
     EXPECT_EQ(WithoutSteps(steps.out), plain.out);
     EXPECT_EQ(steps.err, plain.err);
     EXPECT_EQ(steps.status, plain.status);
@@ -698,21 +697,20 @@ TEST(StepsProgram, OnlyAddLinesToTheDialogue) {
 }
 
 TEST(StepsProgram, FailLikeTheDialogueWithoutThem) {
-  for (const testing::StreamFault& fault : testing::StreamFaults()) {
+  for (const test::StreamFault& fault : test::StreamFaults()) {
     SCOPED_TRACE(fault.name);
-    const testing::Run plain =
-        testing::RunProgram("5 3 8 0 8\n", fault.plumbing);
-    const testing::Run steps = RunWithSteps("5 3 8 0 8\n", fault.plumbing);
+    const test::Run plain = test::RunProgram("5 3 8 0 8\n", fault.plumbing);
+    const test::Run steps = RunWithSteps("5 3 8 0 8\n", fault.plumbing);
     EXPECT_EQ(WithoutSteps(steps.out), plain.out);
     EXPECT_EQ(steps.err, plain.err);
     EXPECT_EQ(steps.status, plain.status);
     EXPECT_EQ(steps.status, 1);
   }
   // Only as the one argument.
-  testing::Plumbing more;
+  test::Plumbing more;
   more.args = {"--kroki", "--kroki"};
-  EXPECT_EQ(testing::RunProgram("5 3 8 0 8\n", more).out,
-            testing::RunProgram("5 3 8 0 8\n").out);
+  EXPECT_EQ(test::RunProgram("5 3 8 0 8\n", more).out,
+            test::RunProgram("5 3 8 0 8\n").out);
 }
 
 #if !defined(_WIN32)
@@ -738,11 +736,11 @@ TEST(StepsProgram, CountWithTheThreadsThereAre) {
     exchanges.insert(at - 3, 1, ' ');
   }
   exchanges = ", zamian: " + exchanges + "\n";
-  const testing::Run plain = testing::RunProgram(input);
+  const test::Run plain = test::RunProgram(input);
   ASSERT_EQ(plain.status, 0);
-  for (const testing::ThreadShortage& shortage : testing::ThreadShortages()) {
+  for (const test::ThreadShortage& shortage : test::ThreadShortages()) {
     SCOPED_TRACE(shortage.name);
-    const testing::Run steps = RunWithSteps(input, shortage.plumbing);
+    const test::Run steps = RunWithSteps(input, shortage.plumbing);
     EXPECT_TRUE(WithoutSteps(steps.out) == plain.out);
     EXPECT_NE(steps.out.find(exchanges), std::string::npos);
     EXPECT_EQ(steps.err, "");

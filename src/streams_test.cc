@@ -12,8 +12,8 @@
 namespace wb {
 namespace {
 
-using testing::ChunkBuf;
-using testing::Tokens;
+using test::ChunkBuf;
+using test::Tokens;
 
 // The input as editors save it: byte-order marks and UTF-16, decoded before
 // the reader splits it.

@@ -33,9 +33,9 @@ TEST(Stress, TwiceTheTableKeepsMemoryFlatAndFindsTheValueAfterTheZero) {
     for (int i = 1; i <= kTyped; ++i) file << Typed(i) << '\n';
     file << "0\n-10005\n";
   }
-  testing::Plumbing plumbing;
+  test::Plumbing plumbing;
   plumbing.in_path = path;
-  const testing::Run run = testing::RunProgram("", plumbing);
+  const test::Run run = test::RunProgram("", plumbing);
   std::remove(path);
 
   std::vector<int> sorted;

@@ -13,7 +13,7 @@
 
 #include "token.h"
 
-namespace wb::testing {
+namespace wb::test {
 
 // Hands out its text a few bytes at a time, as a pipe or a terminal does,
 // so that tokens straddle the reader's blocks.
@@ -58,6 +58,6 @@ inline std::vector<std::string> Tokens(const std::string& input) {
   return Tokens(in);
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test
 
 #endif  // WB_TEST_INPUT_H_

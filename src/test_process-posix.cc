@@ -30,7 +30,7 @@
 
 #include "test_process.h"
 
-namespace wb::testing {
+namespace wb::test {
 namespace {
 
 // A file that is gone when this is.
@@ -317,4 +317,4 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   return run;
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test

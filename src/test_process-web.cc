@@ -4,11 +4,11 @@
 
 #include "test_process.h"
 
-namespace wb::testing {
+namespace wb::test {
 
 Run RunProgram(const std::vector<Piece>&, Plumbing) {
   throw std::runtime_error(
       "cannot start the program: WebAssembly starts no process");
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test

@@ -9,7 +9,7 @@
 
 #include "test_process.h"
 
-namespace wb::testing {
+namespace wb::test {
 namespace {
 
 // A file that is gone when this is.
@@ -149,4 +149,4 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   }
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test

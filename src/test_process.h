@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wb::testing {
+namespace wb::test {
 
 // Where the program's standard streams lead.
 struct Plumbing {
@@ -150,6 +150,6 @@ inline std::string ReadFile(const char* path) {
   return all.str();
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test
 
 #endif  // WB_TEST_PROCESS_H_

@@ -9,7 +9,7 @@
 
 #include "steps.h"
 
-namespace wb::testing {
+namespace wb::test {
 
 // The dialogue less its step lines.
 inline std::string WithoutSteps(std::string_view dialogue) {
@@ -35,6 +35,6 @@ class ListenerSet {
   ListenerSet& operator=(const ListenerSet&) = delete;
 };
 
-}  // namespace wb::testing
+}  // namespace wb::test
 
 #endif  // WB_TEST_STEPS_H_

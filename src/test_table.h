@@ -9,7 +9,7 @@
 
 #include "table.h"
 
-namespace wb::testing {
+namespace wb::test {
 
 inline constexpr std::int32_t kGuard = 0x5a5a5a5a;
 
@@ -20,6 +20,6 @@ inline void Fill(const std::vector<std::int32_t>& values) {
   std::copy(values.begin(), values.end(), Tab + 1);
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test
 
 #endif  // WB_TEST_TABLE_H_

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace wb::testing {
+namespace wb::test {
 
 bool SameMode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
@@ -369,4 +369,4 @@ Launch UnderWine() {
   return launch;
 }
 
-}  // namespace wb::testing
+}  // namespace wb::test

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wb::testing {
+namespace wb::test {
 
 using namespace std::chrono_literals;
 
@@ -149,6 +149,6 @@ Launch UnderWine();
 // dialogue and waits for the pause's prompt.
 void ReachThePauseUnderWine(TerminalRun& run);
 
-}  // namespace wb::testing
+}  // namespace wb::test
 
 #endif  // WB_TEST_TERMINAL_H_

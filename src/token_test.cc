@@ -13,8 +13,8 @@
 namespace wb {
 namespace {
 
-using testing::ChunkBuf;
-using testing::Tokens;
+using test::ChunkBuf;
+using test::Tokens;
 
 TEST(TokenReader, SplitsAtEveryKindOfWhiteSpace) {
   EXPECT_EQ(Tokens(" 1\t2\n3\r\n4\v5\f6  \r\n"),
@@ -111,9 +111,9 @@ TEST(TokenReader, GivesBackWhatFollowsTheLastToken) {
 TEST(ReadNumber, SkipsJunkWithAMessageEach) {
   ResetProblems();
   std::stringbuf in("abc \033[2J 7");
-  ::testing::internal::CaptureStderr();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(ReadNumber(in), 7);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "wyszukiwanie_binarne: pominieto 'abc': to nie jest liczba "
             "calkowita od -2147483648 do 2147483647\n"
             "wyszukiwanie_binarne: pominieto '\\033[2J': to nie jest liczba "

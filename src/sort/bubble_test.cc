@@ -234,7 +234,7 @@ TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
           threading.chunk = chunk;
           const std::size_t sweeps = (passes + w - 1) / w;
           Watchdog watchdog(
-              ::testing::PrintToString(kernel) + ": n " + std::to_string(n) +
+              testing::PrintToString(kernel) + ": n " + std::to_string(n) +
                   ", passes " + std::to_string(passes) + ", threads " +
                   std::to_string(threads) + ", chunk " + std::to_string(chunk),
               w, std::min(threads, sweeps));

@@ -49,8 +49,8 @@ TEST(Inversions, AreTheExchangesAndPassesThatThePlainPassesMake) {
        {0u, 1u, 2u, 3u, 20u, 21u, 32u, 33u, 257u, 1000u, 2500u}) {
     for (int spread : {2, 1000, 0}) {            // 0: the full 32-bit range
       for (int shape = 0; shape < 3; ++shape) {  // random, ordered, reversed
-        SCOPED_TRACE(::testing::Message() << "size " << size << ", spread "
-                                          << spread << ", shape " << shape);
+        SCOPED_TRACE(testing::Message() << "size " << size << ", spread "
+                                        << spread << ", shape " << shape);
         std::vector<std::int32_t> values(size);
         for (auto& v : values) {
           v = spread ? static_cast<std::int32_t>(
@@ -109,14 +109,14 @@ TEST(Inversions, ExchangesByPassOfSmallShapes) {
       {{7}, {}},
       {{1, 2, 2, 3}, {}},
       {{2, 1}, {1}},
-      {{2, 2, 1}, {1, 1}},           // equal values wait behind each other
+      {{2, 2, 1}, {1, 1}},              // equal values wait behind each other
       {{1, 9, 9, 9, 0}, {1, 1, 1, 1}},  // the smallest walks left a slot a pass
       {{9, 1, 2, 3}, {3}},              // the largest is carried right in one
       {{3, 3, 1, 1}, {2, 2}},
       {{4, 3, 2, 1}, {3, 2, 1}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.values));
+    SCOPED_TRACE(testing::PrintToString(c.values));
     const Profiled p = Profile(c.values);
     EXPECT_EQ(p.profile.last_exchange_pass, c.by_pass.size());
     std::vector<std::uint64_t> by_pass;
