@@ -1,12 +1,22 @@
-// The whole program, run as a process: its exact dialogue and exit status.
+// The whole program, run as a process: its exact dialogue and exit status,
+// also with the steps shown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "search.h"
+#include "sort.h"
+#include "steps.h"
+#include "table.h"
 #include "test_process.h"
+#include "test_step_runs.h"
+#include "test_steps.h"
 
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -25,29 +35,11 @@
 namespace wb {
 namespace {
 
-// The text as the platform writes it: Windows ends lines with CR LF on a
-// stream in text mode.
-std::string Native(std::string text) {
-#if defined(_WIN32)
-  for (std::size_t at = text.find('\n'); at != std::string::npos;
-       at = text.find('\n', at + 2)) {
-    text.insert(at, 1, '\r');
-  }
-#endif
-  return text;
-}
-
-// The dialogue's standard output, with the two listings and the report (the
-// last line, or nothing when no sought value came).
-std::string Dialogue(const std::string& listing, const std::string& sorted,
-                     const std::string& report) {
-  return Native(
-      "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
-      "Podaj liczby do posortowania i wyszukania\n"
-      "Wprowadzone liczby\n" +
-      listing + "\nWprowadzone liczby po posortowaniu\n" + sorted +
-      "\nPodaj liczbe do wyszukania:\n" + report);
-}
+using test::Dialogue;
+using test::Native;
+using test::SetTable;
+using test::WithoutSteps;
+using test::WithoutTime;
 
 const std::string kAt3 = "Szukana liczba jest na pozycji:3\n";
 const std::string kAbsent = "Szukanej liczby nie ma w podanym zbiorze\n";
@@ -215,116 +207,6 @@ TEST(Program, WaitsOnNonBlockingPipes) {
   EXPECT_EQ(run.status, 0);
 }
 #endif
-
-// What --help and --version write, word for word.
-const std::string kHelp = Native(
-    "Uzycie: wyszukiwanie_binarne [--kroki | --help | --version]\n"
-    "\n"
-    "Program wyszukuje liczbe metoda wyszukiwania binarnego. Wpisz liczby\n"
-    "calkowite od -2147483648 do 2147483647, oddzielone spacjami lub\n"
-    "koncami wiersza, i zakoncz je zerem. Program wypisze je, posortuje\n"
-    "babelkowo, wypisze ponownie i zapyta o liczbe do wyszukania: jest nia\n"
-    "pierwsza liczba po zerze. Odpowie, na ktorej pozycji posortowanych\n"
-    "liczb ona stoi (liczac od 1) albo ze jej nie ma, i na terminalu\n"
-    "poczeka na nacisniecie klawisza. Slowa, ktore nie sa liczbami, pomija\n"
-    "z komunikatem; miesci 999999 liczb.\n"
-    "\n"
-    "Przyklad: echo 5 3 8 0 8 | wyszukiwanie_binarne\n"
-    "\n"
-    "Kod wyjscia:\n"
-    "  0  odpowiedz wypisana, kazde slowo wejscia uzyte tak, jak je wpisano\n"
-    "  1  cos pominieto, dane skonczyly sie przed zerem lub przed liczba\n"
-    "     do wyszukania, albo blad zapisu\n"
-    "\n"
-    "Opcje (tylko jako jedyny argument):\n"
-#if defined(_WIN32)
-    "  --kroki     pokazuje tez, jak program dochodzi do wyniku: do 10\n"
-    "              liczb kazde porownanie sortowania, do 20 tablice po\n"
-    "              przebiegach z zaznaczonymi zamianami i gotowym koncem;\n"
-    "              dla kazdego n liczbe przebiegow, porownan i zamian oraz\n"
-    "              czas samego sortowania; w wyszukiwaniu kazde wywolanie:\n"
-    "              granice, srodek, liczbe w srodku i wybrana polowe, a do\n"
-    "              20 liczb jego zakres narysowany pod tablica; wiersze\n"
-    "              krokow zaczynaja sie od \"| \"\n"
-    "  --help, /?  ten opis\n"
-    "  --version   wersja i licencja\n"
-    "\n"
-    "Wiecej: README.txt obok programu.\n"
-#else
-    "  --kroki    pokazuje tez, jak program dochodzi do wyniku: do 10\n"
-    "             liczb kazde porownanie sortowania, do 20 tablice po\n"
-    "             przebiegach z zaznaczonymi zamianami i gotowym koncem;\n"
-    "             dla kazdego n liczbe przebiegow, porownan i zamian oraz\n"
-    "             czas samego sortowania; w wyszukiwaniu kazde wywolanie:\n"
-    "             granice, srodek, liczbe w srodku i wybrana polowe, a do\n"
-    "             20 liczb jego zakres narysowany pod tablica; wiersze\n"
-    "             krokow zaczynaja sie od \"| \"\n"
-    "  --help     ten opis\n"
-    "  --version  wersja i licencja\n"
-    "\n"
-    "Podrecznik: man wyszukiwanie_binarne\n"
-#endif
-);
-const std::string kVersion =
-    Native("wyszukiwanie_binarne " WB_VERSION
-           "\n"
-           "Licencja MIT: wolno uzywac, kopiowac, zmieniac i rozpowszechniac,\n"
-           "bez zadnej gwarancji.\n");
-
-TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
-  const std::string dialogue = Dialogue("5, 3, 8, ", "3, 5, 8, ", kAt3);
-  const struct {
-    std::vector<std::string> args;
-    const std::string* text;  // what standard output holds, or the dialogue
-  } cases[] = {
-    {{"--help"}, &kHelp},
-    {{"--version"}, &kVersion},
-#if defined(_WIN32)
-    {{"/?"}, &kHelp},
-#else
-    {{"/?"}, nullptr},
-#endif
-    {{"--help", "--version"}, nullptr},
-    {{"-h"}, nullptr},
-    {{"--HELP"}, nullptr},
-    {{"--helpme"}, nullptr},
-    {{"--ver"}, nullptr},
-    {{"5"}, nullptr},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " ..." : ""));
-    test::Plumbing plumbing;
-    plumbing.args = c.args;
-    const test::Run run = test::RunProgram("5 3 8 0 8\n", plumbing);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    if (c.text == nullptr) {
-      EXPECT_EQ(run.out, dialogue);
-      continue;
-    }
-    EXPECT_EQ(run.out, *c.text);
-    if (run.in_read != -1) {
-      EXPECT_EQ(run.in_read, 0);
-    }
-    // Nothing read, nothing of the dialogue; plain ASCII in short lines.
-    EXPECT_EQ(run.out.find("Wprowadzone liczby"), std::string::npos);
-    std::size_t line = 0;
-    for (char ch : run.out) {
-      EXPECT_TRUE(ch == '\n' || ch == '\r' || (ch >= ' ' && ch <= '~'));
-      line = ch == '\n' ? 0 : line + 1;
-      EXPECT_LE(line, 80u);
-    }
-  }
-#if !defined(_WIN32)
-  test::Plumbing full;
-  full.out = test::Plumbing::Out::kFull;
-  full.args = {"--help"};
-  const test::Run run = test::RunProgram("", full);
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "wyszukiwanie_binarne: blad zapisu: brak miejsca na urzadzeniu\n");
-#endif
-}
 
 // Standard output goes out in blocks of 64 KiB: each listing ends a byte
 // short of a block's end, on it, and a byte past it. What stands before
@@ -517,6 +399,174 @@ TEST(Program, ReadsFilesWithAByteOrderMarkAndUtf16) {
     EXPECT_EQ(run.err, c.err);
   }
 }
+
+// With the steps shown (--kroki): where they stand in the dialogue, and
+// that they only add lines to it.
+test::Run RunWithSteps(const std::string& input, test::Plumbing plumbing = {}) {
+  plumbing.args = {"--kroki"};
+  return test::RunProgram(input, plumbing);
+}
+
+TEST(StepsProgram,
+     ShowTheSortAfterTheFirstListingAndTheSearchAfterTheQuestion) {
+  const test::Run run = RunWithSteps("5 3 8 1 9 0 8\n");
+  SetTable({5, 3, 8, 1, 9});
+  std::ostringstream sort_out;
+  ConsoleSteps console(sort_out);
+  {
+    test::ListenerSet set(&console);
+    sortowanie_babelkowe();
+  }
+  const std::string sort = sort_out.str();
+  std::ostringstream search_out;
+  ConsoleSteps search_console(search_out);
+  {
+    test::ListenerSet set(&search_console);
+    ReportSearchResult(wyszukanie(1, Tab[0], 8));
+  }
+  EXPECT_EQ(WithoutTime(run.out),
+            WithoutTime(Native(
+                "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+                "Podaj liczby do posortowania i wyszukania\n"
+                "Wprowadzone liczby\n"
+                "5, 3, 8, 1, 9, \n" +
+                sort +
+                "Wprowadzone liczby po posortowaniu\n"
+                "1, 3, 5, 8, 9, \n"
+                "Podaj liczbe do wyszukania:\n" +
+                search_out.str() + "Szukana liczba jest na pozycji:4\n")));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+// The input of a dialogue that a person might type, or a file might hold:
+// `size` numbers, with duplicates, the extremes, junk, and input that ends
+// before the 0 or before the sought number.
+std::string RandomInput(std::mt19937& random, std::size_t size) {
+  const auto pick = [&random](std::size_t n) {
+    return static_cast<std::size_t>(random() % n);
+  };
+  const char* const spaces[] = {" ", "\n", "\t", "\r\n", "  "};
+  const char* const junk[] = {"abc",     "1.5", "2147483648", "-",
+                              "\033[2J", "12x", "-2147483649"};
+  std::vector<std::int32_t> values(size);
+  const int kind = static_cast<int>(pick(3));
+  for (auto& v : values) {
+    if (kind == 0) {
+      v = static_cast<std::int32_t>(pick(7)) - 3;  // many duplicates
+    } else if (kind == 1) {
+      v = static_cast<std::int32_t>(pick(2001)) - 1000;
+    } else {
+      v = static_cast<std::int32_t>(random());
+      if (pick(8) == 0) v = pick(2) ? INT32_MAX : INT32_MIN;
+    }
+    if (v == 0) v = 1;
+  }
+  std::string input;
+  const bool junk_too = pick(3) == 0;
+  for (std::int32_t v : values) {
+    if (junk_too && pick(20) == 0) {
+      input += junk[pick(std::size(junk))];
+      input += spaces[pick(std::size(spaces))];
+    }
+    input += std::to_string(v) + spaces[pick(std::size(spaces))];
+  }
+  switch (pick(6)) {
+    case 0:  // ends before the 0
+      break;
+    case 1:  // ends before the sought number
+      input += "0\n";
+      break;
+    case 2:  // junk before the sought number
+      input += "0 x " + std::to_string(values.empty() ? 5 : values[0]) + "\n";
+      break;
+    case 3:  // absent, most likely
+      input +=
+          "0 " + std::to_string(static_cast<std::int32_t>(random())) + "\n";
+      break;
+    default:  // present, when there is anything
+      input += "0\n" +
+               std::to_string(values.empty() ? 5 : values[pick(values.size())]);
+      break;
+  }
+  return input;
+}
+
+TEST(StepsProgram, OnlyAddLinesToTheDialogue) {
+  std::mt19937 random(18);
+  for (std::size_t i = 0; i < 40; ++i) {
+    // The edges first: nothing, one value, the largest table shown pass by
+    // pass and the smallest that is not.
+    const std::size_t sizes[] = {0, 1, kStepsTableMost, kStepsTableMost + 1};
+    const std::size_t size = i < std::size(sizes) ? sizes[i]
+                             : random() % 4 == 0  ? random() % 22
+                                                  : random() % 300;
+    const std::string input = RandomInput(random, size);
+    SCOPED_TRACE(testing::Message() << "dialogue " << i << ": " << input);
+    const test::Run plain = test::RunProgram(input);
+    const test::Run steps = RunWithSteps(input);
+    EXPECT_EQ(WithoutSteps(steps.out), plain.out);
+    EXPECT_EQ(steps.err, plain.err);
+    EXPECT_EQ(steps.status, plain.status);
+    // And there were steps to drop: the sort's first and last line at least.
+    EXPECT_NE(steps.out.find("| sortowanie babelkowe: n = "),
+              std::string::npos);
+    EXPECT_NE(steps.out.find("| przebiegow: "), std::string::npos);
+  }
+}
+
+TEST(StepsProgram, FailLikeTheDialogueWithoutThem) {
+  for (const test::StreamFault& fault : test::StreamFaults()) {
+    SCOPED_TRACE(fault.name);
+    const test::Run plain = test::RunProgram("5 3 8 0 8\n", fault.plumbing);
+    const test::Run steps = RunWithSteps("5 3 8 0 8\n", fault.plumbing);
+    EXPECT_EQ(WithoutSteps(steps.out), plain.out);
+    EXPECT_EQ(steps.err, plain.err);
+    EXPECT_EQ(steps.status, plain.status);
+    EXPECT_EQ(steps.status, 1);
+  }
+  // Only as the one argument.
+  test::Plumbing more;
+  more.args = {"--kroki", "--kroki"};
+  EXPECT_EQ(test::RunProgram("5 3 8 0 8\n", more).out,
+            test::RunProgram("5 3 8 0 8\n").out);
+}
+
+#if !defined(_WIN32)
+// A table whose exchanges are counted, sorted where the system gives fewer
+// threads than the sort would take: the same dialogue and the same count.
+TEST(StepsProgram, CountWithTheThreadsThereAre) {
+  std::mt19937 random(6);
+  std::vector<std::int32_t> values(6000);
+  std::string input;
+  for (auto& v : values) {
+    v = static_cast<std::int32_t>(random() % 5000) + 1;
+    input += std::to_string(v) + "\n";
+  }
+  input += "0 " + std::to_string(values[17]) + "\n";
+  std::uint64_t inversions = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    for (std::size_t j = i + 1; j < values.size(); ++j) {
+      inversions += values[i] > values[j];
+    }
+  }
+  std::string exchanges = std::to_string(inversions);
+  for (std::size_t at = exchanges.size(); at > 3; at -= 3) {
+    exchanges.insert(at - 3, 1, ' ');
+  }
+  exchanges = ", zamian: " + exchanges + "\n";
+  const test::Run plain = test::RunProgram(input);
+  ASSERT_EQ(plain.status, 0);
+  for (const test::ThreadShortage& shortage : test::ThreadShortages()) {
+    SCOPED_TRACE(shortage.name);
+    const test::Run steps = RunWithSteps(input, shortage.plumbing);
+    EXPECT_TRUE(WithoutSteps(steps.out) == plain.out);
+    EXPECT_NE(steps.out.find(exchanges), std::string::npos);
+    EXPECT_EQ(steps.err, "");
+    EXPECT_EQ(steps.status, 0);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace wb

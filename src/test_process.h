@@ -142,6 +142,31 @@ inline std::vector<StreamFault> StreamFaults() {
   };
 }
 
+// The text as the platform writes it: Windows ends lines with CR LF on a
+// stream in text mode.
+inline std::string Native(std::string text) {
+#if defined(_WIN32)
+  for (std::size_t at = text.find('\n'); at != std::string::npos;
+       at = text.find('\n', at + 2)) {
+    text.insert(at, 1, '\r');
+  }
+#endif
+  return text;
+}
+
+// The dialogue's standard output, with the two listings and the report (the
+// last line, or nothing when no sought value came).
+inline std::string Dialogue(const std::string& listing,
+                            const std::string& sorted,
+                            const std::string& report) {
+  return Native(
+      "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+      "Podaj liczby do posortowania i wyszukania\n"
+      "Wprowadzone liczby\n" +
+      listing + "\nWprowadzone liczby po posortowaniu\n" + sorted +
+      "\nPodaj liczbe do wyszukania:\n" + report);
+}
+
 // The whole of a file, for the runners.
 inline std::string ReadFile(const char* path) {
   std::ifstream in(path, std::ios::binary);

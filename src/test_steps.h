@@ -1,8 +1,9 @@
-// For the tests of the teaching view: its lines dropped, and its events
-// caught.
+// For the tests of the teaching view: its lines dropped, the words that
+// vary from run to run taken out, and its events caught.
 #ifndef WB_TEST_STEPS_H_
 #define WB_TEST_STEPS_H_
 
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,15 @@ inline std::string WithoutSteps(std::string_view dialogue) {
     dialogue.remove_prefix(size);
   }
   return plain;
+}
+
+// The sort's own time, and the kernel this processor runs, vary.
+inline std::string WithoutTime(const std::string& text) {
+  static const std::regex time(
+      "czas sortowania: [0-9]+(,[0-9]{3})? (ns|us|ms|s)( \\([^)]*\\))?");
+  static const std::regex kernel("jadrem [a-z0-9-]+");
+  return std::regex_replace(
+      std::regex_replace(text, time, "czas sortowania: T"), kernel, "jadrem K");
 }
 
 // Sets a listener for as long as it lives.
