@@ -236,5 +236,48 @@ TEST(Steps, RecordsAreLinesOfPlainJson) {
             "srodki: 2, najwiecej dla n = 2: floor(log2 2) + 1 = 2\"}");
 }
 
+// The sort's end: its time, or null where the clock ticks too coarsely to
+// measure it, the clock's tick and the kernel; and counts beyond 32 bits.
+TEST(StepRecords, EndTheSortWithItsTimeOrNullOnACoarseClock) {
+  using std::chrono::nanoseconds;
+  const struct {
+    step::SortEnd end;
+    const char* record;  // up to its text
+  } cases[] = {
+      {{3, 2, 1, nanoseconds(1'234), nanoseconds(20), "avx2"},
+       "{\"e\":\"sortEnd\",\"n\":3,\"passes\":3,\"comparisons\":6,"
+       "\"exchanges\":2,\"lastExchangePass\":1,\"ns\":1234,\"tickNs\":20,"
+       "\"kernel\":\"avx2\","},
+      {{999'999, 499'998'500'001, 999'998, nanoseconds(98'765'432'100),
+        nanoseconds(20), "avx512-ternlog"},
+       "{\"e\":\"sortEnd\",\"n\":999999,\"passes\":999999,"
+       "\"comparisons\":999997000002,\"exchanges\":499998500001,"
+       "\"lastExchangePass\":999998,\"ns\":98765432100,\"tickNs\":20,"
+       "\"kernel\":\"avx512-ternlog\","},
+      {{0, 0, 0, nanoseconds(0), nanoseconds(20), "plain"},
+       "{\"e\":\"sortEnd\",\"n\":0,\"passes\":0,\"comparisons\":0,"
+       "\"exchanges\":0,\"lastExchangePass\":0,\"ns\":0,\"tickNs\":20,"
+       "\"kernel\":\"plain\","},
+      // A browser's clock: a sort under a hundred of its ticks is not
+      // measured, one of a hundred is.
+      {{20, 40, 19, nanoseconds(9'999'999), nanoseconds(100'000),
+        "simd128-chain"},
+       "{\"e\":\"sortEnd\",\"n\":20,\"passes\":20,\"comparisons\":380,"
+       "\"exchanges\":40,\"lastExchangePass\":19,\"ns\":null,"
+       "\"tickNs\":100000,\"kernel\":\"simd128-chain\","},
+      {{20, 40, 19, nanoseconds(10'000'000), nanoseconds(100'000),
+        "simd128-chain"},
+       "{\"e\":\"sortEnd\",\"n\":20,\"passes\":20,\"comparisons\":380,"
+       "\"exchanges\":40,\"lastExchangePass\":19,\"ns\":10000000,"
+       "\"tickNs\":100000,\"kernel\":\"simd128-chain\","},
+  };
+  for (const auto& c : cases) {
+    const std::string record = StepRecord(c.end);
+    EXPECT_TRUE(record.starts_with(std::string(c.record) + "\"text\":\""))
+        << record;
+    EXPECT_TRUE(record.ends_with("\"}\n")) << record;
+  }
+}
+
 }  // namespace
 }  // namespace wb
