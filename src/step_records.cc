@@ -14,7 +14,9 @@ class Record {
     text_ = "{\"e\":\"";
     text_.append(kind).push_back('"');
   }
-  Record& Field(std::string_view key, std::int64_t value) {
+  // Integers in decimal: unsigned the counts, passes and slots, signed the
+  // table's values, the search's bounds and what may be -1 for none.
+  Record& Signed(std::string_view key, std::int64_t value) {
     Key(key).append(std::to_string(value));
     return *this;
   }
@@ -22,7 +24,7 @@ class Record {
     Key(key).append(std::to_string(value));
     return *this;
   }
-  Record& Flag(std::string_view key, bool value) {
+  Record& Boolean(std::string_view key, bool value) {
     Key(key).append(value ? "true" : "false");
     return *this;
   }
@@ -104,10 +106,6 @@ class Record {
   std::string text_;
 };
 
-std::int64_t Signed(std::size_t value) {
-  return static_cast<std::int64_t>(value);
-}
-
 }  // namespace
 
 std::string StepRecord(const StepEvent& event) {
@@ -115,27 +113,27 @@ std::string StepRecord(const StepEvent& event) {
       Overloaded{
           [&](const step::Sort& e) {
             Record record("sort");
-            record.Field("n", Signed(e.n));
+            record.Unsigned("n", e.n);
             if (e.n <= kStepsTableMost) record.Values("values", e.values, e.n);
             return record.Done(event);
           },
           [&](const step::Pass& e) {
-            return Record("pass").Field("pass", Signed(e.pass)).Done(event);
+            return Record("pass").Unsigned("pass", e.pass).Done(event);
           },
           [&](const step::Compare& e) {
             return Record("compare")
-                .Field("pass", Signed(e.pass))
-                .Field("i", Signed(e.i))
-                .Field("left", e.left)
-                .Field("right", e.right)
-                .Flag("exchanged", e.exchanged)
+                .Unsigned("pass", e.pass)
+                .Unsigned("i", e.i)
+                .Signed("left", e.left)
+                .Signed("right", e.right)
+                .Boolean("exchanged", e.exchanged)
                 .Done(event);
           },
           [&](const step::PassEnd& e) {
             return Record("passEnd")
-                .Field("pass", Signed(e.pass))
+                .Unsigned("pass", e.pass)
                 .Unsigned("exchanges", e.exchanges)
-                .Field("sortedFrom", Signed(e.sorted_from))
+                .Unsigned("sortedFrom", e.sorted_from)
                 .Values("values", e.values, e.n)
                 .Done(event);
           },
@@ -155,27 +153,27 @@ std::string StepRecord(const StepEvent& event) {
                 .Unsigned("passes", n)
                 .Unsigned("comparisons", n * (n > 0 ? n - 1 : 0))
                 .Unsigned("exchanges", e.exchanges)
-                .Field("lastExchangePass", Signed(e.last_exchange_pass));
+                .Unsigned("lastExchangePass", e.last_exchange_pass);
             if (const std::optional<std::uint64_t> ns = MeasuredNanos(e)) {
               record.Unsigned("ns", *ns);
             } else {
               record.Null("ns");
             }
-            return record.Field("tickNs", e.tick.count())
+            return record.Signed("tickNs", e.tick.count())
                 .String("kernel", e.kernel)
                 .Done(event);
           },
           [&](const step::Call& e) {
             Record record("call");
-            record.Field("depth", Signed(e.depth))
-                .Field("lower", e.lower)
-                .Field("upper", e.upper)
-                .Field("sought", e.sought);
+            record.Unsigned("depth", e.depth)
+                .Signed("lower", e.lower)
+                .Signed("upper", e.upper)
+                .Signed("sought", e.sought);
             if (e.empty) {
-              record.Flag("empty", true);
+              record.Boolean("empty", true);
             } else {
-              record.Field("middle", e.middle)
-                  .Field("value", e.value)
+              record.Signed("middle", e.middle)
+                  .Signed("value", e.value)
                   .String("order", e.value == e.sought  ? "="
                                    : e.value > e.sought ? ">"
                                                         : "<");
@@ -184,11 +182,11 @@ std::string StepRecord(const StepEvent& event) {
           },
           [&](const step::Result& e) {
             return Record("result")
-                .Field("position", e.position)
-                .Field("equalFrom", e.equal_from)
-                .Field("equalTo", e.equal_to)
-                .Field("calls", Signed(e.calls))
-                .Field("probes", Signed(e.probes))
+                .Signed("position", e.position)
+                .Signed("equalFrom", e.equal_from)
+                .Signed("equalTo", e.equal_to)
+                .Unsigned("calls", e.calls)
+                .Unsigned("probes", e.probes)
                 .Done(event);
           }},
       event);
