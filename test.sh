@@ -140,12 +140,15 @@ build_and_test() {  # build folder, C++ compiler, then CMake options
   ctest --test-dir "$1" -j "$jobs" --output-on-failure -LE stress
 }
 
-# The sort's threads under ThreadSanitizer: the other tests start no thread.
+# The sort's threads, and the calls they wait with, under ThreadSanitizer:
+# the other tests start no thread.
 thread_sanitizer() {  # C++ compiler
   configure build-tsan "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DWB_TSAN=ON -DWB_BENCHMARKS=OFF
-  cmake --build build-tsan -j "$jobs" --target bubble_test >&2
+  cmake --build build-tsan -j "$jobs" --target bubble_test threads_test >&2
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/bubble_test \
+    --gtest_brief=1
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/threads_test \
     --gtest_brief=1
 }
 
