@@ -27,10 +27,13 @@ inline std::string WithoutSteps(std::string_view dialogue) {
   return plain;
 }
 
-// The sort's own time, and the kernel this processor runs, vary.
+// The sort's own time, and the kernel this processor runs, vary; so does
+// whether a clock that ticks in microseconds (Node's, now and then) could
+// measure the sort at all.
 inline std::string WithoutTime(const std::string& text) {
   static const std::regex time(
-      "czas sortowania: [0-9]+(,[0-9]{3})? (ns|us|ms|s)( \\([^)]*\\))?");
+      "czas sortowania: ([0-9]+(,[0-9]{3})? (ns|us|ms|s)( \\([^)]*\\))?|"
+      "za krotki dla zegara, ktory tyka tu co [0-9]+ (ns|us|ms))");
   static const std::regex kernel("jadrem [a-z0-9-]+");
   return std::regex_replace(
       std::regex_replace(text, time, "czas sortowania: T"), kernel, "jadrem K");
