@@ -5,14 +5,80 @@
 #  - the page's line discipline and the states its picture draws, under
 #    Node;
 #  - web/tools/serve.js's answers to bad paths;
-#  - the page in Chromium, headless (web/test/browser.test.js), against the
-#    native program of the build folder given (default: build).
+#  - the page in Chromium, Firefox and WebKitGTK (web/test/browser.test.mjs,
+#    through web/tools/browsers.mjs), against the native program of the
+#    build folder given (default: build), all on one build of the site.
 # Installs the npm packages the page and its tests need (npm ci). Exits
 # with 77, after saying why, when tools are missing.
-#   web/test.sh [NATIVE_BUILD_FOLDER]
+#   web/test.sh [NATIVE_BUILD_FOLDER]            all of it, one engine after another
+#   web/test.sh --no-browsers [NATIVE_BUILD_FOLDER]
+#                                                all but the page in the browsers
+#   web/test.sh --engine ENGINE [NATIVE_BUILD_FOLDER]
+#                                                the page in one engine (chromium,
+#                                                firefox, webkit) on the site built
+#                                                already
+# With --engine, the engine's version goes to the file $SUITE_NOTE when set
+# (./test.sh's summary shows it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+engine=
+browsers=yes
+while [ $# -gt 0 ]; do
+  case $1 in
+    --engine) engine=${2:?web/test.sh: --engine needs chromium, firefox or webkit}; shift 2 ;;
+    --no-browsers) browsers=no; shift ;;
+    -*) echo "web/test.sh: unknown option $1 (known: --engine ENGINE, --no-browsers)" >&2; exit 2 ;;
+    *) break ;;
+  esac
+done
 native=${1:-build}
+
+if [ ! -x "$native/main_test" ] || [ ! -x "$native/wyszukiwanie_binarne" ]; then
+  echo "web/test.sh: $native/ has no native program and main_test: build it first" >&2
+  exit 1
+fi
+
+# The page in one engine; 77 when the engine or python3 is missing.
+browser_suite() {  # engine
+  local version said status
+  for tool in node npm python3; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "web/test.sh: SKIPPED the page in $1: $tool is missing (Debian: apt-get install nodejs npm python3)" >&2
+      return 77
+    fi
+  done
+  if [ ! -f build-web/site/index.html ]; then
+    echo "web/test.sh: build-web/site/ is not built: run web/build.sh or web/test.sh first" >&2
+    return 1
+  fi
+  [ -d web/node_modules ] || (cd web && npm ci --no-audit --no-fund >&2)
+  said=$(mktemp)
+  set +e
+  version=$(node web/tools/browsers.mjs version "$1" 2>"$said")
+  status=$?
+  set -e
+  said=$(tail -n 1 "$said"; rm -f "$said")
+  if [ $status -eq 77 ]; then
+    echo "web/test.sh: SKIPPED the page in $said" >&2
+    return 77
+  elif [ $status -ne 0 ]; then
+    echo "web/test.sh: $1 does not start: $said" >&2
+    return 1
+  fi
+  echo "== web: the page in $version" >&2
+  [ -n "${SUITE_NOTE:-}" ] && echo "$version" >"$SUITE_NOTE"
+  WB_NATIVE="$native/wyszukiwanie_binarne" WB_ENGINE=$1 node --test web/test/browser.test.mjs
+}
+
+if [ -n "$engine" ]; then
+  case $engine in
+    chromium | firefox | webkit) ;;
+    *) echo "web/test.sh: unknown engine $engine (known: chromium, firefox, webkit)" >&2; exit 2 ;;
+  esac
+  browser_suite "$engine"
+  exit
+fi
 
 missing=()
 for tool in emcc node npm cmake; do
@@ -21,10 +87,6 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "web/test.sh: SKIPPED the web tests: ${missing[*]} missing (Debian: apt-get install emscripten nodejs npm cmake)" >&2
   exit 77
-fi
-if [ ! -x "$native/main_test" ] || [ ! -x "$native/wyszukiwanie_binarne" ]; then
-  echo "web/test.sh: $native/ has no native program and main_test: build it first" >&2
-  exit 1
 fi
 
 echo "== web: npm ci" >&2
@@ -47,9 +109,24 @@ node --test web/test/line.test.mjs web/test/steps-model.test.mjs
 echo "== web: the static server's answers to bad paths" >&2
 node --test web/test/serve.test.js
 
-if ! command -v chromium >/dev/null || ! command -v python3 >/dev/null; then
-  echo "web/test.sh: SKIPPED the browser tests: chromium or python3 is missing (Debian: apt-get install chromium python3)" >&2
+[ "$browsers" = yes ] || exit 0
+# Every engine, whatever the one before it did; a missing one is skipped.
+failed=() skipped=()
+for each in chromium firefox webkit; do
+  set +e
+  (browser_suite "$each")
+  status=$?
+  set -e
+  case $status in
+    0) ;;
+    77) skipped+=("$each") ;;
+    *) failed+=("$each") ;;
+  esac
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "web/test.sh: the page FAILED in ${failed[*]}" >&2
+  exit 1
+elif [ ${#skipped[@]} -gt 0 ]; then
+  echo "web/test.sh: SKIPPED the page in ${skipped[*]}: see above for what to install" >&2
   exit 77
 fi
-echo "== web: the page in $(chromium --version 2>/dev/null | head -n 1), headless" >&2
-WB_NATIVE="$native/wyszukiwanie_binarne" node --test web/test/browser.test.js

@@ -1,77 +1,49 @@
-// The page in Debian's Chromium, headless, against the native program:
-// what the program writes in the page must be what it writes in a console.
-//   WB_NATIVE=build/wyszukiwanie_binarne node --test web/test/browser.test.js
+// The page in one browser engine against the native program: what the
+// program writes in the page must be what it writes in a console. The
+// engine (chromium, firefox or webkit; web/tools/browsers.mjs) is named
+// on the command line or by WB_ENGINE, and names every test:
+//   WB_NATIVE=build/wyszukiwanie_binarne node web/test/browser.test.mjs --engine firefox
+//   WB_ENGINE=webkit node --test web/test/browser.test.mjs
 // The site must be built (web/build.sh); web/test.sh does both.
-'use strict';
-const { test, before, after } = require('node:test');
-const assert = require('node:assert/strict');
-const { spawn, spawnSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { chromium } = require('playwright-core');
+import { test as nodeTest, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { engineOption, launch, root, serve, stop } from '../tools/browsers.mjs';
 
-const root = path.resolve(__dirname, '../..');
+const require = createRequire(import.meta.url);
 const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne');
 const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
+const { engine } = engineOption(process.argv.slice(2));
+const viewport = { width: 1280, height: 720 };
 
-let context;
+// Every test named by its engine, so that a failure says where it failed.
+const test = (name, fn) => nodeTest(`[${engine}] ${name}`, fn);
+
+let browser;
 let withoutServiceWorkers;  // a second browser, launched when needed
-const profiles = [];
 const servers = {};
 const consoleErrors = [];
 const foreignRequests = [];
 
-// Starts a server and waits for the address it prints (the first URL in
-// its first line). Its standard error: shown, or dropped when `quiet`.
-function serve(command, args, { quiet = false } = {}) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(command, args, { cwd: root,
-                                         stdio: ['ignore', 'pipe', quiet ? 'ignore' : 'inherit'] });
-    child.on('error', reject);
-    child.stdout.setEncoding('utf8');
-    child.stdout.once('data', (line) => {
-      resolve({ child, url: line.match(/http:\/\/[^\s)]+/)[0].replace(/\/$/, '') + '/' });
-    });
-  });
-}
-
-function stop(server) {
-  return new Promise((resolve) => {
-    if (server.child.exitCode !== null || server.child.signalCode !== null) resolve();
-    else {
-      server.child.once('exit', resolve);
-      server.child.kill();
-    }
-  });
-}
-
-function launch(options = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-chromium-'));
-  profiles.push(profile);
-  return chromium.launchPersistentContext(profile, {
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update',
-           '--disable-sync'],
-    ...options,
-  });
-}
+const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 before(async () => {
   // Port 0: whatever port is free.
   servers.isolated = await serve(path.join(root, 'web/serve.sh'), ['0']);
   servers.plain = await serve('node', ['web/tools/serve.js', 'build-web/site', '0',
                                        '--no-isolation']);
-  context = await launch();
+  browser = await launch(engine, { viewport });
+  console.log(`# ${browser.version}`);
 });
 
 after(async () => {
-  if (context) await context.close();
+  if (browser) await browser.close();
   if (withoutServiceWorkers) await withoutServiceWorkers.close();
   for (const server of Object.values(servers)) await stop(server);
-  for (const profile of profiles) fs.rmSync(profile, { recursive: true, force: true });
 });
 
 // `hooks`: whether the page loads its test hooks (wbPage), which the
@@ -83,20 +55,15 @@ async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty
                                           serviceWorkers = true, hash = '' } = {}) {
   const origin = new URL(servers[which].url).origin;
   if (!serviceWorkers && !withoutServiceWorkers) {
-    withoutServiceWorkers = await launch({ serviceWorkers: 'block' });
+    withoutServiceWorkers = await launch(engine, { serviceWorkers: false, viewport });
   }
-  const page = await (serviceWorkers ? context : withoutServiceWorkers).newPage();
-  if (!faulty) {
-    page.on('console', (m) => {
-      if (m.type() === 'error') consoleErrors.push(m.text());
-    });
-    page.on('pageerror', (e) => consoleErrors.push(e.message));
-  }
-  page.on('request', (r) => {
-    const url = new URL(r.url());
+  const page = await (serviceWorkers ? browser : withoutServiceWorkers).newPage();
+  if (!faulty) page.on('consoleError', (text) => consoleErrors.push(text));
+  page.on('request', (address) => {
+    const url = new URL(address);
     if (url.protocol !== 'data:' && url.protocol !== 'blob:' &&
         url.origin !== origin) {
-      foreignRequests.push(r.url());
+      foreignRequests.push(address);
     }
   });
   await page.goto(servers[which].url + (hooks ? '?test' : '') + hash);
@@ -125,7 +92,7 @@ function withoutProgress(err) {
 }
 
 async function result(page) {
-  await page.waitForFunction(() => !wbPage.running, null, { timeout: 180000 });
+  await page.waitForFunction(() => !wbPage.running, undefined, { timeout: 180000 });
   return page.evaluate(() => ({ out: wbPage.out, err: wbPage.err,
                                 status: wbPage.status, workers: wbPage.workers,
                                 progress: wbPage.progress }));
@@ -228,7 +195,7 @@ test('the pause waits for one key, unechoed, pressed after its prompt', async ()
   await typeKeys(page, '5 3 8 0 8\n');
   await page.waitForFunction(() => wbPage.pausing());
   // Still waiting a while later: nothing but a key ends it.
-  await page.waitForTimeout(300);
+  await delay(300);
   assert.equal(await page.evaluate(() => wbPage.running), true);
   await page.keyboard.press('x');
   const run = await result(page);
@@ -311,6 +278,18 @@ test('the steps switch runs the program with --kroki', async () => {
 
 // `count` random numbers from all over the int32 range, then the 0 and one of
 // them to find.
+// Whether the page can have threads: shared memory, as the page itself
+// finds out.
+function sharedMemory(page) {
+  return page.evaluate(() => typeof SharedArrayBuffer === 'function' && self.crossOriginIsolated);
+}
+
+// Where it cannot, the page ran on one thread and said so.
+async function oneThreadSaid(page, run) {
+  assert.equal(run.workers, 0);
+  assert.match(await page.textContent('#status'), /jednym wątku/);
+}
+
 function randomNumbers(count) {
   const r = generator(7);
   const values = [];
@@ -330,6 +309,9 @@ test('a file of 100,000 numbers sorts on more than one thread, served by web/ser
   const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
   if (cpus < 2) {
     t.skip('the browser has one CPU');
+  } else if (!await sharedMemory(page)) {
+    await oneThreadSaid(page, run);
+    t.skip(`${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`);
   } else {
     // A thread is a worker: the program's own and at least one helper.
     assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
@@ -369,7 +351,7 @@ test('the keyboard alone runs it again, and a screen reader reads it', async () 
     const tree = document.querySelector('.xterm-accessibility-tree');
     return tree && tree.textContent.includes('Podaj liczby do posortowania');
   });
-  const tree = await page.locator('.xterm-accessibility-tree').innerText();
+  const tree = await page.innerText('.xterm-accessibility-tree');
   assert.match(tree, /Program wyszukuje liczbe metoda wyszukiwania binarnego/);
   // Tab leaves the terminal for the page's controls.
   await page.keyboard.press('Tab');
@@ -661,7 +643,7 @@ test('the steps switch restarts a run that has had no input, and no other', asyn
   await page.uncheck('#steps');
   assert.equal(await page.evaluate(() => wbPage.runs), 2);
   assert.match(await page.textContent('#picture .picture-note'), /następnego uruchomienia/);
-  assert.equal(new URL(page.url()).hash, '');
+  assert.equal(new URL(await page.url()).hash, '');
   await page.close();
 });
 
@@ -688,7 +670,7 @@ test('a shared address opens its example, and an address that is not numbers is 
         assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
                      expected.out);
         assert.equal(await page.isChecked('#steps'), c.steps);
-        assert.equal(new URL(page.url()).hash, c.hash);
+        assert.equal(new URL(await page.url()).hash, c.hash);
         await page.click('#picture [data-do="end"]');
         const now = await drawn(page);
         assert.deepEqual(now.values, sortedListing(run.out));
@@ -732,18 +714,26 @@ test('on a plain static host the page isolates itself, then works offline, and t
   };
   const notice = () => page.textContent('#offline');
   try {
-    await t.test('isolated after one reload, it sorts on 2 threads', async () => {
+    await t.test('isolated after one reload, it sorts on 2 threads', async (t) => {
       page = await open('static', { greeting: false });
       // The first page reloads itself once its service worker is active.
       await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
                                        wbPage.out.startsWith('Program'));
-      assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type),
-                   'reload');
+      await t.test('its navigation timing says it was reloaded', {
+        skip: !browser.capabilities.reloadTypeAfterIsolation &&
+          `${browser.version} calls a reload into isolation a 'navigate'`,
+      }, async () => {
+        assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type),
+                     'reload');
+      });
       assert.equal(await notice(), '');
       const input = randomNumbers(20000);
       const run = await giveFile(page, input);
       assert.equal(run.out, nativeRun(input).out);
-      if (await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
+      if (!await sharedMemory(page)) {
+        await oneThreadSaid(page, run);
+        t.skip(`${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`);
+      } else if (await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
         assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
       }
     });
@@ -900,23 +890,27 @@ test('a file of several hundred megabytes dropped on the page is read in pieces,
   }
 });
 
-test('the keyboard alone runs an example and steps through it; reduced motion does not animate', async () => {
+// The bars' transition where the example 'Odwrócone' is drawn.
+const transition = (page) => page.evaluate(
+  () => getComputedStyle(document.querySelector('#picture .bar')).transitionDuration);
+
+test('the keyboard alone runs an example and steps through it; reduced motion does not animate', async (t) => {
   const page = await open();
-  const transition = () => page.evaluate(
-    () => getComputedStyle(document.querySelector('#picture .bar')).transitionDuration);
   // From the terminal, Tab leads to the examples and the picture.
-  const example = page.locator('#examples button', { hasText: 'Odwrócone' });
-  for (let i = 0; i < 20 && !(await example.evaluate((b) => b === document.activeElement)); ++i) {
+  const onExample = () => page.evaluate(() => document.activeElement.matches('#examples button') &&
+                                              document.activeElement.textContent.includes('Odwrócone'));
+  for (let i = 0; i < 20 && !(await onExample()); ++i) {
     await page.keyboard.press('Tab');
   }
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
   assert.equal(await page.isChecked('#steps'), true);
-  const svg = page.locator('#picture svg.bars');
-  for (let i = 0; i < 30 && !(await svg.evaluate((e) => e === document.activeElement)); ++i) {
+  const onSvg = () => page.evaluate(
+    () => document.activeElement === document.querySelector('#picture svg.bars'));
+  for (let i = 0; i < 30 && !(await onSvg()); ++i) {
     await page.keyboard.press('Tab');
   }
-  assert.equal(await svg.evaluate((e) => e === document.activeElement), true);
+  assert.equal(await onSvg(), true);
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
   assert.equal((await drawn(page)).step.split(' ')[0], '3');
@@ -932,10 +926,34 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
     .textContent.startsWith('4 '));
   await page.keyboard.press('k');
   assert.equal(await page.getAttribute('#picture [data-do="play"]', 'aria-pressed'), 'false');
-  assert.notEqual(await transition(), '0s');
-  await page.emulateMedia({ reducedMotion: 'reduce' });
-  assert.equal(await transition(), '0s');
-  await page.emulateMedia({ reducedMotion: null });
+  assert.notEqual(await transition(page), '0s');
+  // Reduced motion: emulated in this page where the driver can, else in a
+  // browser that prefers it from its start, else not at all, and said so.
+  const { emulateReducedMotion, reducedMotionAtLaunch } = browser.capabilities;
+  await t.test('with reduced motion the bars move without animation', {
+    skip: !emulateReducedMotion && !reducedMotionAtLaunch &&
+      `${browser.version}: its driver cannot make the page prefer reduced motion`,
+  }, async () => {
+    if (emulateReducedMotion) {
+      await page.emulateReducedMotion(true);
+      assert.equal(await transition(page), '0s');
+      await page.emulateReducedMotion(false);
+      return;
+    }
+    const still = await launch(engine, { viewport, reducedMotion: true });
+    try {
+      const other = await still.newPage();
+      other.on('consoleError', (text) => consoleErrors.push(text));
+      await other.goto(servers.isolated.url + '?test');
+      await waitForGreeting(other);
+      await other.click('#examples button', { hasText: 'Odwrócone' });
+      await other.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+      assert.equal(await transition(other), '0s');
+      await other.close();
+    } finally {
+      await still.close();
+    }
+  });
   await page.close();
 });
 
@@ -943,7 +961,7 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
 // the exchanges it made and the table as the records leave it.
 test('the pass table downloads as CSV and Markdown, and blank for students', async () => {
   const page = await open();
-  await page.click('#examples button >> text=Liczby nie ma');
+  await page.click('#examples button', { hasText: 'Liczby nie ma' });
   await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
   let values = records[0].values.slice();
@@ -957,12 +975,24 @@ test('the pass table downloads as CSV and Markdown, and blank for students', asy
     }
   }
   const header = ['przebieg', 'zamian', ...values.map((_, k) => `Tab[${k + 1}]`)];
+  // Each file as the page hands it to the browser to save: the anchor's
+  // click caught in the page, the blob it leads to read there, the same
+  // way in every engine.
+  await page.evaluate(() => {
+    const files = [];
+    window.downloads = files;
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download || !this.href.startsWith('blob:')) return click.call(this);
+      const name = this.download;
+      fetch(this.href).then((r) => r.text()).then((text) => files.push({ name, text }));
+    };
+  });
   const read = async (label) => {
-    const [download] = await Promise.all([
-      page.waitForEvent('download'),
-      page.click(`#picture .downloads button >> text=${label}`),
-    ]);
-    return fs.readFileSync(await download.path(), 'utf8');
+    const count = await page.evaluate(() => downloads.length);
+    await page.click('#picture .downloads button', { hasText: label });
+    await page.waitForFunction((n) => downloads.length > n, count);
+    return page.evaluate(() => downloads[downloads.length - 1].text);
   };
   assert.equal(await read('Tabela przebiegów (CSV)'),
                [header, ...rows].map((row) => row.join(',') + '\r\n').join(''));
@@ -986,8 +1016,8 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   assert.equal(run.status, 0);
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
   await page.click('#picture [data-do="end"]');
-  const sketches = await page.$$eval('#picture .sketch canvas',
-                                     (all) => all.map((c) => Number(c.dataset.buckets)));
+  const sketches = await page.evaluate(() => [...document.querySelectorAll('#picture .sketch canvas')]
+    .map((c) => Number(c.dataset.buckets)));
   assert.deepEqual(sketches, records.filter((x) => x.e === 'sketch').map((x) => x.buckets.length));
   // The exchanges pass by pass: the program's groups, adding up to its total.
   const groups = records.find((x) => x.e === 'passExchanges').groups;
@@ -1013,7 +1043,7 @@ async function axeFindsNothing(page) {
 
 test('axe finds no violation with the picture open on the search', async () => {
   const page = await open();
-  await page.click('#examples button >> text=Powtórzenia');
+  await page.click('#examples button', { hasText: 'Powtórzenia' });
   await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
   await page.click('#picture [data-do="end"]');
   await page.click('#picture [data-do="back"]');
@@ -1022,7 +1052,15 @@ test('axe finds no violation with the picture open on the search', async () => {
   await page.close();
 });
 
-test('no console error and no request outside the page', () => {
+test('no console error and no request outside the page', (t) => {
+  const { consoleFromStart, requests } = browser.capabilities;
+  if (!consoleFromStart) {
+    t.diagnostic(`${browser.version}: console errors seen from the end of each load, the page's own ` +
+                 'and not its workers\'');
+  }
+  if (requests !== 'driver') {
+    t.diagnostic(`${browser.version}: requests read from the page's resource timing, not its workers'`);
+  }
   assert.deepEqual(consoleErrors, []);
   assert.deepEqual(foreignRequests, []);
 });
