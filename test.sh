@@ -9,7 +9,8 @@
 #  - the unit tests as WebAssembly under Node;
 #  - the dialogue tests once more with the program under valgrind;
 #  - the Windows build's tests under Wine;
-#  - the WebAssembly program under Node and its page in Chromium (web/);
+#  - the WebAssembly program under Node and its page in Chromium, Firefox
+#    and WebKitGTK (web/);
 #  - the packages that ./package.sh makes, and the installed tree.
 # The fuzz targets' corpus is replayed by ctest in each build.
 #
@@ -71,8 +72,15 @@ fi
 # wrote to standard error saying why. A suite that cannot run here is
 #   skip NAME REASON
 # as in `if command -v tool >/dev/null; then suite ...; else skip ...; fi`.
+# What a suite writes to the file $SUITE_NOTE (a browser's version, say)
+# follows its name in the summary. A suite may also run beside the ones
+# after it, for suites that wait on a browser more than they use the CPUs:
+#   suite_in_background NAME COMMAND [ARGUMENTS...]
+#   ...
+#   suite_wait NAME
+# which shows its output once it has ended and records it as `suite` does.
 names=()
-declare -A outcome why
+declare -A outcome why notes background
 record() {  # name, outcome, reason
   names+=("$1")
   outcome[$1]=$2
@@ -83,24 +91,48 @@ skip() {  # name, reason
   record "$1" skipped "$2"
 }
 exec 3>&1
+finished() {  # name, status, its standard error's log, its note
+  notes[$1]=$(cat "$4" 2>/dev/null || true)
+  case $2 in
+    0) record "$1" passed "" ;;
+    77) record "$1" skipped "$(tail -n 1 "$3")" ;;
+    # The last line on standard error is often the one that says why.
+    *) echo "test.sh: FAILED $1 (status $2)" >&2
+       record "$1" failed "status $2; last said: $(tail -n 1 "$3")" ;;
+  esac
+}
 suite() {  # name, then the command
-  local name=$1 log status
+  local name=$1 log note status
   shift
   echo "== $name" >&2
   log=$(mktemp)
+  note=$(mktemp)
   set +e
   # Standard output as it is, standard error also to the log.
-  ( set -e; "$@" ) 2>&1 1>&3 3>&- | tee "$log" >&2 3>&-
+  ( set -e; SUITE_NOTE=$note "$@" ) 2>&1 1>&3 3>&- | tee "$log" >&2 3>&-
   status=${PIPESTATUS[0]}
   set -e
-  case $status in
-    0) record "$name" passed "" ;;
-    77) record "$name" skipped "$(tail -n 1 "$log")" ;;
-    # The last line on standard error is often the one that says why.
-    *) echo "test.sh: FAILED $name (status $status)" >&2
-       record "$name" failed "status $status; last said: $(tail -n 1 "$log")" ;;
-  esac
-  rm -f "$log"
+  finished "$name" "$status" "$log" "$note"
+  rm -f "$log" "$note"
+}
+suite_in_background() {  # name, then the command
+  local name=$1 dir
+  shift
+  dir=$(mktemp -d)
+  echo "== $name: runs beside what follows; its output comes when it has ended" >&2
+  ( set +e; ( set -e; SUITE_NOTE=$dir/note "$@" ) >"$dir/out" 2>"$dir/err" 3>&-
+    echo $? >"$dir/status" ) &
+  background[$name]="$! $dir"
+}
+suite_wait() {  # name
+  local name=$1 pid dir
+  read -r pid dir <<<"${background[$name]}"
+  wait "$pid" || true
+  echo "== $name" >&2
+  cat "$dir/out"
+  cat "$dir/err" >&2
+  finished "$name" "$(cat "$dir/status")" "$dir/err" "$dir/note"
+  rm -rf "$dir"
 }
 passed() {  # name
   [ "${outcome[$1]:-}" = passed ]
@@ -272,12 +304,26 @@ else
   skip windows "cmake, MinGW-w64, GoogleTest's sources or Wine is missing (Debian: apt-get install cmake g++-mingw-w64-x86-64 g++-mingw-w64-i686 googletest wine64)"
 fi
 
-# The WebAssembly program under Node and its page in Chromium; web/test.sh
-# exits 77 with its reason when its tools are missing.
+# The WebAssembly program under Node, then its page in each browser engine
+# on the site the web suite built; web/test.sh exits 77 with its reason
+# when tools are missing. Two engines at once, no more: WebKitGTK, the
+# slowest, beside Chromium and then Firefox.
+engines=(chromium firefox webkit)
 if ! passed build; then
   skip web "$no_plain_build"
+  for engine in "${engines[@]}"; do skip "web-$engine" "$no_plain_build"; done
 else
-  suite web web/test.sh build
+  suite web web/test.sh --no-browsers build
+  if passed web; then
+    suite_in_background web-webkit web/test.sh --engine webkit build
+    suite web-chromium web/test.sh --engine chromium build
+    suite web-firefox web/test.sh --engine firefox build
+    suite_wait web-webkit
+  else
+    for engine in "${engines[@]}"; do
+      skip "web-$engine" "needs the site that the web suite builds, and the web suite ${outcome[web]}"
+    done
+  fi
 fi
 
 if ! passed build; then
@@ -304,8 +350,9 @@ count_passed=0 count_failed=0 count_skipped=0
 echo "test.sh: summary" >&2
 for name in "${names[@]}"; do
   case ${outcome[$name]} in
-    passed) count_passed=$((count_passed + 1)); line="passed   $name" ;;
-    failed) count_failed=$((count_failed + 1)); line="FAILED   $name: ${why[$name]}" ;;
+    passed) count_passed=$((count_passed + 1)); line="passed   $name${notes[$name]:+ (${notes[$name]})}" ;;
+    failed) count_failed=$((count_failed + 1))
+            line="FAILED   $name${notes[$name]:+ (${notes[$name]})}: ${why[$name]}" ;;
     skipped) count_skipped=$((count_skipped + 1)); line="skipped  $name: ${why[$name]}" ;;
   esac
   echo "  $line" >&2
