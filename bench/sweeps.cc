@@ -1,5 +1,5 @@
 // The WebAssembly build's kernels one sweep at a time, for
-// web/tools/kernels.js, which runs this in Chromium and under Node beside
+// web/tools/kernels.mjs, which runs this in a browser and under Node beside
 // the engine's min/max ceiling. A benchmark, not a test.
 //   sweeps N ROUNDS [KERNEL...]
 // Each round runs every kernel (by default the ones the race would try, and

@@ -1,7 +1,7 @@
 // WebAssembly's 128-bit min/max ceiling: the compare-exchanges per ns that
 // i32x4.min_s and max_s alone reach here, in the engine that runs the sort,
 // against which the SIMD128 kernel's speed is judged. A benchmark, not a
-// test. web/tools/bench.js runs it in the page beside each sort; alone it runs
+// test. web/tools/bench.mjs runs it in the page beside each sort; alone it runs
 // under Node:
 //   node web/tools/ceiling.js [THREADS [MS]]
 // The probe is the kernel's exchanges without its shuffle, load and store:
@@ -138,8 +138,8 @@ function ceilingOf(answers, list) {
   return { mean: Math.max(...sum(0)), best: Math.max(...sum(1)) };
 }
 
-// Runs in the page (Playwright's page.evaluate): each worker's answer.
-// Self-contained, as page.evaluate sends only its text.
+// Runs in the page (page.evaluate of web/tools/browsers.mjs): each
+// worker's answer. Self-contained, as page.evaluate sends only its text.
 async function measureInPage({ source, shapes, threads, ms }) {
   const code = `${source}
 let go;
@@ -166,7 +166,7 @@ onmessage = async (e) => {
   }
 }
 
-// In Chromium, through Playwright: compare-exchanges per ns on `threads`,
+// In a page of any engine: compare-exchanges per ns on `threads`,
 // { mean, best } (see workerSource), each shape measured for `ms`, a call
 // `exchanges` compare-exchanges long.
 async function ceilingInPage(page, threads, ms = 1000, exchanges = 1.6e6) {

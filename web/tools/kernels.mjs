@@ -1,8 +1,9 @@
 // The WebAssembly kernels against WebAssembly's 128-bit min/max ceiling, in
-// Chromium and under Node, one thread. A benchmark, not a test:
-//   node web/tools/kernels.js [COUNT [ROUNDS [KERNEL...]]]
-// (default 262,144 values, 3 rounds, the kernels the race would try and
-// `portable`). Needs the one-thread web build
+// a browser and under Node, one thread. A benchmark, not a test:
+//   node web/tools/kernels.mjs [--engine ENGINE] [COUNT [ROUNDS [KERNEL...]]]
+// (default Chromium, 262,144 values, 3 rounds, the kernels the race would
+// try and `portable`; ENGINE chromium, firefox or webkit,
+// web/tools/browsers.mjs). Needs the one-thread web build
 // (web/build.sh), to which it adds bench/sweeps.cc's program.
 // Each round measures the ceiling in the engine, then every kernel's
 // quickest of 40 sweeps of its full width (bench/sweeps.cc), and gives each
@@ -11,20 +12,20 @@
 // machine's host takes time from its CPUs, which a piece that ran whole
 // never saw. The sweep's length is why the default count is large: the
 // page's clock ticks in 5 us.
-'use strict';
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const http = require('node:http');
-const os = require('node:os');
-const path = require('node:path');
-const { chromium } = require('playwright-core');
-const { ceilingInPage, ceilingInNode } = require('./ceiling');
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { engineNames, engineOption, launch, root } from './browsers.mjs';
+import ceilingProbe from './ceiling.js';
 
-const root = path.resolve(__dirname, '../..');
+const { ceilingInPage, ceilingInNode } = ceilingProbe;
+const { engine, args } = engineOption(process.argv.slice(2));
 const build = path.join(root, 'build-web/single');
-const count = Number(process.argv[2] || 262144);
-const rounds = Number(process.argv[3] || 3);
-const names = process.argv.slice(4);
+const count = Number(args[0] || 262144);
+const rounds = Number(args[1] || 3);
+const names = args.slice(2);
 
 const median = (list) => [...list].sort((a, b) => a - b)[list.length >> 1];
 
@@ -103,29 +104,29 @@ async function main() {
   const nodePath = [process.env.NODE_PATH, '/usr/share/nodejs'].filter(Boolean).join(':');
   execFileSync('cmake', ['--build', build, '--target', 'wb_sweeps'],
                { stdio: ['ignore', 2, 2], env: { ...process.env, NODE_PATH: nodePath } });
-  const chromiumVersion = execFileSync('/usr/bin/chromium', ['--version']).toString().trim();
-  console.log(`${processor()}; ${chromiumVersion}; Node ${process.version}; ` +
-              `${count} values, ${rounds} rounds, one thread`);
   // A sweep's compare-exchanges, about, so that a call of the probe is as
   // long as a sweep.
   const piece = count * 28;
   const server = await serve();
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true });
-  const shares = { chromium: {}, node: {} };
+  const browser = await launch(engine);
+  console.log(`${processor()}; ${browser.version}; Node ${process.version}; ` +
+              `${count} values, ${rounds} rounds, one thread`);
+  const name = engineNames[engine];
+  const shares = { [name]: {}, Node: {} };
   try {
     const tab = await browser.newPage();
-    tab.on('pageerror', (e) => console.error('page: ' + e.message));
+    tab.on('consoleError', (text) => console.error('page: ' + text));
     for (let round = 1; round <= rounds; ++round) {
       await tab.goto(`http://127.0.0.1:${server.address().port}/`);
       await tab.waitForFunction(() => window.sweeps !== undefined);
       const ceiling = await ceilingInPage(tab, 1, 1000, piece);
       const lines = await tab.evaluate((args) => window.sweeps(args), [String(count), '1', ...names]);
-      report('Chromium', round, ceiling, parse(lines), shares.chromium);
+      report(name, round, ceiling, parse(lines), shares[name]);
 
       const nodeCeiling = await ceilingInNode(1, 1000, piece);
       const out = execFileSync(process.execPath, ['--no-experimental-fetch',
         path.join(build, 'wb_sweeps.js'), String(count), '1', ...names]).toString();
-      report('Node', round, nodeCeiling, parse(out), shares.node);
+      report('Node', round, nodeCeiling, parse(out), shares.Node);
     }
   } finally {
     await browser.close();

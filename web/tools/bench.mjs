@@ -1,7 +1,8 @@
-// The sort's speed in Chromium against the native program, on the same
+// The sort's speed in a browser against the native program, on the same
 // numbers, in one run on one machine. A benchmark, not a test:
-//   node web/tools/bench.js [--picture] [NATIVE_PROGRAM [COUNT [ROUNDS]]]
-// (default build/wyszukiwanie_binarne, the full table of 999,999, 3 rounds)
+//   node web/tools/bench.mjs [--engine ENGINE] [--picture] [NATIVE_PROGRAM [COUNT [ROUNDS]]]
+// (default Chromium, build/wyszukiwanie_binarne, the full table of 999,999,
+// 3 rounds; ENGINE chromium, firefox or webkit, web/tools/browsers.mjs)
 // With --picture, each round also sorts in the page with the steps shown
 // (--kroki, the picture drawing them) and compares it with the page's sort
 // without them, the two in turn first.
@@ -11,17 +12,18 @@
 // given to the terminal showing all of it, and set against its sort: what
 // the page does besides sorting, round by round in one page. The load
 // average beside each round says how busy the machine was.
-'use strict';
-const { spawn, execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const { chromium } = require('playwright-core');
-const { ceilingInPage } = require('./ceiling');
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { engineNames, engineOption, launch, serveSite, stop } from './browsers.mjs';
+import ceilingProbe from './ceiling.js';
 
-const root = path.resolve(__dirname, '../..');
-const withPicture = process.argv.includes('--picture');
-const args = process.argv.slice(2).filter((arg) => arg !== '--picture');
+const { ceilingInPage } = ceilingProbe;
+const { engine, args: options } = engineOption(process.argv.slice(2));
+const name = engineNames[engine];
+const withPicture = options.includes('--picture');
+const args = options.filter((arg) => arg !== '--picture');
 const native = path.resolve(args[0] || 'build/wyszukiwanie_binarne');
 const count = Number(args[1] || 999999);
 const rounds = Number(args[2] || 3);
@@ -77,13 +79,13 @@ function runNative(file) {
 
 // `steps`: with the steps switch on, the picture drawing them.
 async function runPage(page, file, steps = false) {
-  await page.setChecked('#steps', steps, { timeout: 0 });  // the page may be busy drawing the last listing
+  await page.setChecked('#steps', steps);
   const runs = await page.evaluate(() => wbPage.runs);
   const start = performance.now();
+  await page.setInputFiles('#file', file);
   // No time limit: on a loaded machine the page may still be drawing the last run.
-  await page.setInputFiles('#file', file, { timeout: 0 });
   await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running && wbPage.drawn(),
-                             runs, { timeout: 0, polling: 100 });
+                             runs, { timeout: 0 });
   const whole = (performance.now() - start) / 1000;
   const run = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes,
                                            workers: wbPage.workers }));
@@ -108,17 +110,13 @@ function median(list) {
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-bench-'));
   const file = path.join(work, 'liczby.txt');
   fs.writeFileSync(file, numbers());
-  const server = spawn(path.join(root, 'web/serve.sh'), ['0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((resolve) => server.stdout.once('data', (l) => resolve(l.toString().trim())));
-  const context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-           '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
+  const server = await serveSite(0);
+  let browser;
   try {
-    const page = await context.newPage();
-    await page.goto(url + '?test');  // the page's hooks: its output and times
-    console.log(`${execFileSync('/usr/bin/chromium', ['--version']).toString().trim()}; n = ${count}; ` +
+    browser = await launch(engine);
+    const page = await browser.newPage();
+    await page.goto(server.url + '?test');  // the page's hooks: its output and times
+    console.log(`${browser.version}; n = ${count}; ` +
                 `compare-exchanges n(n-1) = ${(count * (count - 1)).toExponential(3)}`);
     const exchanges = count * (count - 1);
     const nativeTimes = [];
@@ -138,41 +136,42 @@ function median(list) {
       if (a.out !== b.out) throw new Error('the page and the native program differ');
       nativeTimes.push(a.sort);
       pageTimes.push(b.sort);
-      // The 128-bit min/max ceiling in the same page, on as many threads.
-      const ceiling = await ceilingInPage(page, b.workers, 2000);
+      // The 128-bit min/max ceiling in the same page, on as many threads
+      // (one where the engine gave the page none).
+      const ceiling = await ceilingInPage(page, Math.max(1, b.workers), 2000);
       shares.push(exchanges / b.sort / 1e9 / ceiling.mean);
       if (withPicture) {
         const d = c || await runPage(page, file, true);
         if (withoutSteps(d.out) !== b.out) throw new Error('the steps changed the dialogue');
         pictureTimes.push(d.sort);
-        console.log(`round ${round}: Chromium sort with the picture open ${d.sort.toFixed(2)} s, ` +
+        console.log(`round ${round}: ${name} sort with the picture open ${d.sort.toFixed(2)} s, ` +
                     `without ${b.sort.toFixed(2)} s (${pictureFirst ? 'with' : 'without'} first): ` +
                     `ratio ${(d.sort / b.sort).toFixed(3)}`);
       }
       console.log(`round ${round}: native sort ${a.sort.toFixed(2)} s ` +
                   `(${(exchanges / a.sort / 1e9).toFixed(1)} per ns, whole run ${a.whole.toFixed(2)} s); ` +
-                  `Chromium sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
+                  `${name} sort ${b.sort.toFixed(2)} s (${(exchanges / b.sort / 1e9).toFixed(1)} per ns, ` +
                   `whole run ${b.whole.toFixed(2)} s, ${b.workers} threads); ` +
                   `ratio ${(b.sort / a.sort).toFixed(2)}; WebAssembly 128-bit min/max ceiling ` +
                   `${ceiling.mean.toFixed(1)} per ns (${ceiling.best.toFixed(1)} in the quickest ` +
                   `call), the sort ${(100 * shares[shares.length - 1]).toFixed(0)}% of it; ` +
-                  `Chromium's whole run ${(b.whole / b.sort).toFixed(2)}x its sort; ` +
+                  `${name}'s whole run ${(b.whole / b.sort).toFixed(2)}x its sort; ` +
                   `load ${loadBefore} -> ${load()}`);
     }
     const n = median(nativeTimes);
     const b = median(pageTimes);
     console.log(`median: native ${(exchanges / n / 1e9).toFixed(1)} per ns, ` +
-                `Chromium ${(exchanges / b / 1e9).toFixed(1)} per ns, Chromium takes ` +
+                `${name} ${(exchanges / b / 1e9).toFixed(1)} per ns, ${name} takes ` +
                 `${(b / n).toFixed(2)}x the native time, its sort ${(100 * median(shares)).toFixed(0)}% ` +
                 `of the WebAssembly ceiling; its whole run ${median(pageOverSort).toFixed(2)}x its sort`);
     if (withPicture) {
       const d = median(pictureTimes);
-      console.log(`median: Chromium sort with the picture open ${d.toFixed(2)} s, without ` +
+      console.log(`median: ${name} sort with the picture open ${d.toFixed(2)} s, without ` +
                   `${b.toFixed(2)} s: ${(d / b).toFixed(3)}x`);
     }
   } finally {
-    await context.close();
-    server.kill();
+    await browser?.close();
+    await stop(server);
     fs.rmSync(work, { recursive: true, force: true });
   }
 })().catch((error) => {
