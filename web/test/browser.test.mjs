@@ -589,28 +589,34 @@ async function brokenSite(change) {
                                                { recursive: true }) };
 }
 
+// The faults a build's files can have, each made in a build's folder.
+const kFileFaults = [
+  ['its .wasm is missing', (build) => fs.rmSync(path.join(build, 'wyszukiwanie_binarne.wasm'))],
+  ['its .wasm is damaged', (build) => fs.writeFileSync(
+    path.join(build, 'wyszukiwanie_binarne.wasm'), Buffer.from('\0asm\x01\0\0\0garbage'))],
+  ['its script is missing', (build) => fs.rmSync(path.join(build, 'wyszukiwanie_binarne.js'))],
+];
+
+// A threaded build that cannot start gives way to the one-thread build
+// (below): the program cannot be loaded when both are broken.
 test('a program that cannot be loaded says why, and starts again once it can', async (t) => {
-  const cases = [
-    ['its .wasm is missing', (copy) => fs.rmSync(path.join(copy, 'threads/wyszukiwanie_binarne.wasm'))],
-    ['its .wasm is damaged', (copy) => fs.writeFileSync(
-      path.join(copy, 'threads/wyszukiwanie_binarne.wasm'), Buffer.from('\0asm\x01\0\0\0garbage'))],
-    ['its script is missing', (copy) => fs.rmSync(path.join(copy, 'threads/wyszukiwanie_binarne.js'))],
-  ];
-  for (const [name, change] of cases) {
+  for (const [name, change] of kFileFaults) {
     await t.test(name, async () => {
       const site = await brokenSite();
-      change(site.copy);
+      for (const build of ['threads', 'single']) change(path.join(site.copy, build));
       servers.broken = site.server;
       try {
         const page = await open('broken', { greeting: false, faulty: true });
-        await page.waitForFunction(() => wbPage.runs === 1 && !wbPage.running);
+        // A run that gave way to one thread counts twice.
+        await page.waitForFunction(() => wbPage.runs >= 1 && !wbPage.running);
         const screen = async () => (await page.evaluate(() => wbPage.screen())).join('\n');
         assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
         assert.match(await screen(), /\[Błąd programu: \S/);
         assert.equal(await page.isEnabled('#again'), true);
         // Enter tries again, and fails again the same way.
+        const runs = await page.evaluate(() => wbPage.runs);
         await page.keyboard.press('Enter');
-        await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+        await page.waitForFunction((n) => wbPage.runs > n && !wbPage.running, runs);
         assert.match(await page.textContent('#status'), /^Błąd programu: \S/);
         // Once the file is back, the button starts the program.
         site.undo();
@@ -620,6 +626,37 @@ test('a program that cannot be loaded says why, and starts again once it can', a
         await typeKeys(page, '5 3 8 0 8\n');
         await pressAtPause(page);
         assert.equal((await result(page)).status, 0);
+        await page.close();
+      } finally {
+        site.server.child.kill();
+        delete servers.broken;
+        fs.rmSync(site.copy, { recursive: true, force: true });
+      }
+    });
+  }
+});
+
+test('a threaded build that cannot start gives way to one thread, which runs the dialogue and says why', async (t) => {
+  for (const [name, change] of kFileFaults) {
+    await t.test(name, async (t) => {
+      const site = await brokenSite();
+      change(path.join(site.copy, 'threads'));
+      servers.broken = site.server;
+      try {
+        const page = await open('broken', { greeting: false, faulty: true });
+        await waitForGreeting(page);
+        if (!await sharedMemory(page)) {
+          t.skip(`${browser.version} has no SharedArrayBuffer: the threaded build is never tried`);
+        } else {
+          assert.equal(await page.evaluate(() => wbPage.threads), false);
+          assert.match(await page.textContent('#status'),
+                       /^Program z wątkami nie uruchomił się \(\S.*\): program działa na jednym wątku/);
+          await typeKeys(page, '5 3 8 0 8\n');
+          await pressAtPause(page);
+          const run = await result(page);
+          assert.equal(run.out, nativeRun('5 3 8 0 8\n').out + kPrompt + '\n');
+          assert.equal(run.workers, 0);
+        }
         await page.close();
       } finally {
         site.server.child.kill();
