@@ -3,7 +3,8 @@
 // either way, a polite live region that says each step's words, and the pass
 // table to download. It draws what the records say and computes nothing of
 // the sort or the search itself.
-import { StepLog, endOfPass, passTable, toCsv, toMarkdown } from './steps-model.js';
+import { StepLog, endOfPass } from './steps-model.js';
+import { passTable, toCsv, toMarkdown } from './steps-exports.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const kWidth = 600;                  // the bars' drawing, in its own units
