@@ -2,18 +2,8 @@
 //   node --test web/test/steps-exports.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { StepLog } from '../site/steps-model.js';
 import { passTable, toCsv, toMarkdown } from '../site/steps-exports.js';
-
-const fixture = (name) =>
-  fs.readFileSync(new URL('fixtures/' + name, import.meta.url), 'utf8');
-
-function logOf(text) {
-  const log = new StepLog();
-  log.feed(text);
-  return log;
-}
+import { fixture, logOf } from './fixtures/step-log.mjs';
 
 test('the pass table, and the blank copy for students', () => {
   const { states } = logOf(fixture('three.jsonl'));

@@ -2,17 +2,8 @@
 //   node --test web/test/steps-model.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { StepLog, endOfPass } from '../site/steps-model.js';
-
-const fixture = (name) =>
-  fs.readFileSync(new URL('fixtures/' + name, import.meta.url), 'utf8');
-
-function logOf(text) {
-  const log = new StepLog();
-  log.feed(text);
-  return log;
-}
+import { fixture, logOf } from './fixtures/step-log.mjs';
 
 test('one state per record, whatever the batches cut', () => {
   const text = fixture('three.jsonl');
