@@ -5,6 +5,7 @@
 // the sort or the search itself.
 import { StepLog, endOfPass } from './steps-model.js';
 import { passTable, toCsv, toMarkdown } from './steps-exports.js';
+import { caption } from './steps-words.js';
 
 const SVG = 'http://www.w3.org/2000/svg';
 const kWidth = 600;                  // the bars' drawing, in its own units
@@ -21,9 +22,6 @@ function el(parent, tag, attributes = {}, text) {
   parent.appendChild(node);
   return node;
 }
-
-const orderWords = { '=': 'równa szukanej', '>': 'większa od szukanej',
-                     '<': 'mniejsza od szukanej' };
 
 export class StepsPicture {
   constructor(section) {
@@ -420,50 +418,7 @@ export class StepsPicture {
       this.marks.setAttribute('x', String(x(call.middle) + slot / 2));
       this.marks.textContent = `środek: ${call.value} ${call.order} ${call.sought}`;
     }
-    this.caption.textContent = this.describe(state);
-  }
-
-  // What the state shows, in the page's words.
-  describe(state) {
-    const order = state.values.join(', ');
-    const call = state.calls[state.calls.length - 1];
-    switch (state.kind) {
-      case 'sort':
-        return `Tablica przed sortowaniem (${state.n} liczb): ${order}.`;
-      case 'pass':
-        return `Przebieg ${state.pass} się zaczyna. Tablica: ${order}.`;
-      case 'compare': {
-        const i = state.compared;
-        const r = state.record;
-        return `Przebieg ${state.pass}: porównanie Tab[${i}] = ${r.left} i ` +
-               `Tab[${i + 1}] = ${r.right}: ` +
-               (state.exchanged ? 'zamiana.' : 'bez zamiany.') + ` Tablica: ${order}.`;
-      }
-      case 'passEnd':
-        return `Koniec przebiegu ${state.pass}, zamian: ${state.record.exchanges}. ` +
-               `Pozycje ${state.sortedFrom}..${state.n} są już na swoich miejscach. ` +
-               `Tablica: ${order}.`;
-      case 'sortEnd':
-        return `Posortowane: ${order}.`;
-      case 'call':
-        return this.describeCall(call);
-      case 'result':
-        return this.resultWords(state);
-      default:
-        return state.text;
-    }
-  }
-
-  resultWords(state) {
-    const r = state.result;
-    const sought = state.calls.length ? state.calls[0].sought : '';
-    if (r.position < 0) return `Liczby ${sought} nie ma w tablicy: wynik -1.`;
-    if (r.equalFrom !== r.equalTo) {
-      return `Wynik: pozycja ${r.position}. Liczba ${sought} stoi na pozycjach ` +
-             `${r.equalFrom}..${r.equalTo}, a wyszukiwanie kończy się na pierwszym ` +
-             `środku, w którym ją znajdzie – dlatego ${r.position}.`;
-    }
-    return `Wynik: pozycja ${r.position}.`;
+    this.caption.textContent = caption(state);
   }
 
   // More than 20 numbers: the whole, not each comparison.
@@ -512,16 +467,7 @@ export class StepsPicture {
         el(list, 'dd', {}, typeof value === 'number' ? value.toLocaleString('pl-PL') : value);
       }
     }
-    const call = state.calls[state.calls.length - 1];
-    this.caption.textContent = state.kind === 'result' ? this.resultWords(state)
-      : state.kind === 'call' ? this.describeCall(call) : state.text;
-  }
-
-  describeCall(call) {
-    if (call.empty) return `Wywołanie ${call.depth}: przedział ${call.lower}..${call.upper} jest pusty.`;
-    return `Wywołanie ${call.depth}: przedział ${call.lower}..${call.upper}, środek ` +
-           `${call.middle}, Tab[${call.middle}] = ${call.value} jest ` +
-           `${orderWords[call.order]} (${call.sought}).`;
+    this.caption.textContent = caption(state);
   }
 
   // The search's calls as rows, each indented by its depth and drawn over
