@@ -4,7 +4,7 @@
 // table to download. It draws what the records say and computes nothing of
 // the sort or the search itself.
 import { StepLog, endOfPass } from './steps-model.js';
-import { passTable, toCsv, toMarkdown } from './steps-exports.js';
+import { PassTableDownloads } from './steps-exports.js';
 import { caption } from './steps-words.js';
 import { el } from './element.js';
 import { BarsPicture } from './steps-bars.js';
@@ -21,7 +21,6 @@ export class StepsPicture {
     this.playing = false;
     this.timer = null;
     this.speed = 4;
-    this.downloaded = null; // the address of the last file downloaded
     this.build();
     this.render();
   }
@@ -64,16 +63,7 @@ export class StepsPicture {
     this.said = el(s, 'p', { class: 'said', 'aria-live': 'polite',
                              'aria-label': 'Opis kroku' });
 
-    this.downloads = el(s, 'div', { class: 'downloads', role: 'group',
-                                    'aria-label': 'Tabela przebiegów do pobrania' });
-    const download = (label, blank, markdown) => {
-      const b = el(this.downloads, 'button', { type: 'button' }, label);
-      b.addEventListener('click', () => this.download(blank, markdown));
-    };
-    download('Tabela przebiegów (CSV)', false, false);
-    download('Tabela przebiegów (Markdown)', false, true);
-    download('Pusta tabela dla uczniów (CSV)', true, false);
-    download('Pusta tabela dla uczniów (Markdown)', true, true);
+    this.downloads = new PassTableDownloads(s, () => this.states);
 
     const keys = el(s, 'details', { class: 'keys', open: '' });
     el(keys, 'summary', {}, 'Skróty klawiszowe (gdy kursor jest na rysunku lub przyciskach)');
@@ -212,29 +202,6 @@ export class StepsPicture {
     if (moved) this.said.textContent = this.states[at].text;
   }
 
-  download(blank, markdown) {
-    const table = passTable(this.states, { blank });
-    if (!table) return;
-    const text = markdown ? toMarkdown(table) : toCsv(table);
-    // The last file's address stays until the next one: an engine may
-    // still be reading it after the click.
-    if (this.downloaded) URL.revokeObjectURL(this.downloaded);
-    this.downloaded = URL.createObjectURL(new Blob([text], {
-      type: markdown ? 'text/markdown;charset=utf-8' : 'text/csv;charset=utf-8' }));
-    const a = document.createElement('a');
-    // Without the download attribute (an old mobile browser) the file opens
-    // in a tab of its own, to be saved or shared from there.
-    if (!('download' in a)) {
-      window.open(this.downloaded, '_blank');
-      return;
-    }
-    a.href = this.downloaded;
-    a.download = (blank ? 'przebiegi-pusta' : 'przebiegi') + (markdown ? '.md' : '.csv');
-    document.body.appendChild(a);
-    a.click();
-    a.remove();
-  }
-
   render() {
     const state = this.states[this.at] || null;
     const last = this.states.length - 1;
@@ -258,7 +225,7 @@ export class StepsPicture {
     this.buttons.play.disabled = !state;
     this.buttons.play.textContent = this.playing ? '■ Pauza' : '▶ Odtwarzaj';
     this.buttons.play.setAttribute('aria-pressed', String(this.playing));
-    this.downloads.hidden = !passTable(this.states);
+    this.downloads.show(this.states);
     this.counters.textContent = '';
     this.caption.textContent = '';
     if (!state) {
