@@ -2,25 +2,24 @@
 // steps-model.js drawn one at a time, with controls to play, pause and step
 // either way, a polite live region that says each step's words, and the pass
 // table to download. It draws what the records say and computes nothing of
-// the sort or the search itself.
+// the sort or the search itself. Each part is a module of its own; this one
+// puts them in their order and passes the state shown to each.
 import { StepLog, endOfPass } from './steps-model.js';
-import { PassTableDownloads } from './steps-exports.js';
-import { caption } from './steps-words.js';
 import { el } from './element.js';
+import { StepControls } from './steps-controls.js';
+import { Playback } from './steps-playback.js';
 import { BarsPicture } from './steps-bars.js';
 import { drawLarge } from './steps-large.js';
 import { drawCalls } from './steps-calls.js';
-
-const kDelays = [2000, 1300, 900, 600, 400, 250, 150, 80];  // ms a step, by speed
+import { caption } from './steps-words.js';
+import { PassTableDownloads } from './steps-exports.js';
 
 export class StepsPicture {
   constructor(section) {
     this.section = section;
     this.log = new StepLog();
     this.at = -1;          // the state shown
-    this.playing = false;
-    this.timer = null;
-    this.speed = 4;
+    this.playback = new Playback(() => this.stepOn());
     this.build();
     this.render();
   }
@@ -30,54 +29,20 @@ export class StepsPicture {
     s.replaceChildren();
     el(s, 'h2', { id: 'picture-title' }, 'Kroki programu');
     this.note = el(s, 'p', { class: 'picture-note' });
-    const controls = el(s, 'div', { class: 'picture-controls', role: 'group',
-                                    'aria-label': 'Sterowanie krokami' });
-    const button = (name, label, keys) => {
-      const b = el(controls, 'button', { type: 'button', 'data-do': name,
-                                         'aria-keyshortcuts': keys }, label);
-      b.addEventListener('click', () => this.act(name));
-      return b;
-    };
-    this.buttons = {
-      start: button('start', '« Początek', 'Home'),
-      back: button('back', '◀ Krok wstecz', 'ArrowLeft'),
-      play: button('play', '▶ Odtwarzaj', 'K'),
-      forward: button('forward', 'Krok naprzód ▶', 'ArrowRight'),
-      pass: button('pass', 'Do końca przebiegu »', 'N'),
-      end: button('end', 'Do końca »»', 'End'),
-    };
-    this.buttons.play.setAttribute('aria-pressed', 'false');
-    const speedLabel = el(controls, 'label', { class: 'speed' }, 'Tempo ');
-    this.speedInput = el(speedLabel, 'input', { type: 'range', min: '1',
-                                                max: String(kDelays.length),
-                                                value: String(this.speed) });
-    this.speedInput.addEventListener('input', () => this.setSpeed(+this.speedInput.value));
-
+    this.controls = new StepControls(s, {
+      act: (command) => this.act(command),
+      speed: (speed) => this.setSpeed(speed),
+    }, this.playback.speed);
     this.counters = el(s, 'p', { class: 'counters' });
-    this.figure = el(s, 'figure', { class: 'picture-figure' });
-    this.bars = new BarsPicture(this.figure, 'picture-caption');
-    this.caption = el(this.figure, 'figcaption', { id: 'picture-caption' });
-
+    const figure = el(s, 'figure', { class: 'picture-figure' });
+    this.bars = new BarsPicture(figure, 'picture-caption');
+    this.caption = el(figure, 'figcaption', { id: 'picture-caption' });
     this.large = el(s, 'div', { class: 'large' });
     this.calls = el(s, 'div', { class: 'calls' });
     this.said = el(s, 'p', { class: 'said', 'aria-live': 'polite',
                              'aria-label': 'Opis kroku' });
-
     this.downloads = new PassTableDownloads(s, () => this.states);
-
-    const keys = el(s, 'details', { class: 'keys', open: '' });
-    el(keys, 'summary', {}, 'Skróty klawiszowe (gdy kursor jest na rysunku lub przyciskach)');
-    const list = el(keys, 'ul');
-    for (const [k, what] of [
-      ['K lub Spacja na rysunku', 'odtwarzaj / pauza'],
-      ['→ lub L', 'krok naprzód'], ['← lub J', 'krok wstecz'],
-      ['N', 'do końca przebiegu'], ['End', 'do końca'], ['Home', 'do początku'],
-      ['+ / −', 'szybciej / wolniej']]) {
-      const item = el(list, 'li');
-      el(item, 'kbd', {}, k);
-      item.append(' – ' + what);
-    }
-    s.addEventListener('keydown', (event) => this.key(event));
+    this.controls.addKeysHelp();
   }
 
   // A new run: `on` whether it shows its steps.
@@ -110,7 +75,7 @@ export class StepsPicture {
       this.go(0);
     } else {
       this.render();
-      if (this.playing) this.schedule();
+      if (this.playback.playing) this.playback.schedule();
     }
   }
 
@@ -118,78 +83,50 @@ export class StepsPicture {
     return this.log.states;
   }
 
-  act(name) {
-    const last = this.states.length - 1;
-    if (name === 'play') {
-      if (this.playing) this.pause();
+  act(command) {
+    if (command === 'faster' || command === 'slower') {
+      this.setSpeed(this.playback.speed + (command === 'faster' ? 1 : -1));
+      return;
+    }
+    if (command === 'play') {
+      if (this.playback.playing) this.pause();
       else this.play();
       return;
     }
     this.pause();
-    if (name === 'start') this.go(0);
-    else if (name === 'back') this.go(this.at - 1);
-    else if (name === 'forward') this.go(this.at + 1);
-    else if (name === 'pass') this.go(endOfPass(this.states, this.at));
-    else if (name === 'end') this.go(last);
-  }
-
-  key(event) {
-    if (event.altKey || event.ctrlKey || event.metaKey) return;
-    const onControl = event.target.closest('button, input');
-    const onRange = event.target.type === 'range';
-    const byKey = {
-      k: 'play', K: 'play', l: 'forward', L: 'forward', j: 'back', J: 'back',
-      n: 'pass', N: 'pass', End: 'end', Home: 'start',
-    };
-    if (!onRange) {
-      byKey.ArrowRight = 'forward';
-      byKey.ArrowLeft = 'back';
-    }
-    if (!onControl) byKey[' '] = 'play';
-    if (event.key === '+' || event.key === '-' || event.key === '−') {
-      this.setSpeed(this.speed + (event.key === '+' ? 1 : -1));
-      event.preventDefault();
-      return;
-    }
-    const name = byKey[event.key];
-    if (!name) return;
-    event.preventDefault();
-    this.act(name);
+    if (command === 'start') this.go(0);
+    else if (command === 'back') this.go(this.at - 1);
+    else if (command === 'forward') this.go(this.at + 1);
+    else if (command === 'pass') this.go(endOfPass(this.states, this.at));
+    else if (command === 'end') this.go(this.states.length - 1);
   }
 
   setSpeed(speed) {
-    this.speed = Math.max(1, Math.min(kDelays.length, speed));
-    this.speedInput.value = String(this.speed);
-    this.section.style.setProperty('--step-ms',
-                                   Math.min(400, kDelays[this.speed - 1] * 0.7) + 'ms');
-    if (this.playing) this.schedule();
+    this.playback.setSpeed(speed);
+    this.controls.showSpeed(this.playback.speed);
+    this.section.style.setProperty('--step-ms', this.playback.motionMs + 'ms');
   }
 
   play() {
     if (this.states.length === 0) return;
     if (this.at >= this.states.length - 1) this.go(0);
-    this.playing = true;
-    this.schedule();
+    this.playback.play();
     this.render();
   }
 
   pause() {
-    this.playing = false;
-    clearTimeout(this.timer);
-    this.timer = null;
-    if (this.buttons) this.render();
+    this.playback.pause();
+    this.render();
   }
 
-  schedule() {
-    clearTimeout(this.timer);
-    this.timer = setTimeout(() => {
-      if (this.at < this.states.length - 1) {
-        this.go(this.at + 1);
-        this.schedule();
-      } else {
-        this.pause();
-      }
-    }, kDelays[this.speed - 1]);
+  // Playback's step: the next state, or the end of playing.
+  stepOn() {
+    if (this.at < this.states.length - 1) {
+      this.go(this.at + 1);
+      return true;
+    }
+    this.pause();
+    return false;
   }
 
   go(k) {
@@ -218,13 +155,8 @@ export class StepsPicture {
     } else {
       this.note.textContent = '';
     }
-    for (const name of ['start', 'back']) this.buttons[name].disabled = !state || this.at <= 0;
-    for (const name of ['forward', 'pass', 'end']) {
-      this.buttons[name].disabled = !state || this.at >= last;
-    }
-    this.buttons.play.disabled = !state;
-    this.buttons.play.textContent = this.playing ? '■ Pauza' : '▶ Odtwarzaj';
-    this.buttons.play.setAttribute('aria-pressed', String(this.playing));
+    this.controls.show({ shown: Boolean(state), first: this.at <= 0, last: this.at >= last,
+                         playing: this.playback.playing });
     this.downloads.show(this.states);
     this.counters.textContent = '';
     this.caption.textContent = '';
