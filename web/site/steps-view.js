@@ -53,14 +53,14 @@ export class StepsPicture {
     this.bars.clear();
     this.said.textContent = '';
     this.on = on;
-    this.laterOn = on;
+    this.nextRunOn = on;
     this.render();
   }
 
-  // The switch changed under a run that goes on: the picture says when it
-  // will show.
-  later(on) {
-    this.laterOn = on;
+  // The switch changed under a run that goes on: `on` whether the next
+  // run shows its steps, which the picture says.
+  setNextRunOn(on) {
+    this.nextRunOn = on;
     this.render();
   }
 
@@ -143,8 +143,8 @@ export class StepsPicture {
     const state = this.states[this.at] || null;
     const last = this.states.length - 1;
     this.section.classList.toggle('off', !this.on);
-    if (this.laterOn !== this.on) {
-      this.note.textContent = this.laterOn
+    if (this.nextRunOn !== this.on) {
+      this.note.textContent = this.nextRunOn
         ? 'Kroki pojawią się od następnego uruchomienia programu.'
         : 'Od następnego uruchomienia program nie pokaże kroków.';
     } else if (!this.on) {
