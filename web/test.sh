@@ -2,7 +2,7 @@
 # The WebAssembly program's tests, for ./test.sh:
 #  - the dialogue's process tests (main_test) with the program under Node,
 #    threaded and one-threaded;
-#  - the page's line discipline and the states its picture draws, under
+#  - the page's modules that need no browser, each web/test/*.mjs, under
 #    Node;
 #  - web/tools/serve.js's answers to bad paths;
 #  - the page in Chromium, Firefox and WebKitGTK (web/test/browser.test.mjs,
@@ -104,8 +104,8 @@ for variant in threads single; do
     --gtest_filter='Program.RunsTheDialogue:Program.AnswersHelpAndVersionAndIgnoresOtherArguments:Program.StopsAtAWriteErrorPartWay'
 done
 
-echo "== web: the line discipline, the steps' states" >&2
-node --test web/test/line.test.mjs web/test/steps-model.test.mjs
+echo "== web: the page's modules under Node" >&2
+node --test web/test/*.mjs
 echo "== web: the static server's answers to bad paths" >&2
 node --test web/test/serve.test.js
 

@@ -208,7 +208,7 @@ stepsSwitch.addEventListener('change', () => {
   if (run && run.running && fromTerminal && !typed) {
     start(null);
   } else {
-    picture.later(stepsSwitch.checked);
+    picture.setNextRunOn(stepsSwitch.checked);
     keepAddress();
   }
 });

@@ -172,7 +172,7 @@ export class Run {
     this.listener = listener;
     this.worker = programWorker();
     this.input = threads ? new SharedMemoryInput() : new MessageInput(this.worker);
-    this.worker.onmessage = (event) => this.heard(event.data);
+    this.worker.onmessage = (event) => this.handleWorkerMessage(event.data);
     // A script the worker cannot load gives an event with no message.
     this.worker.onerror = (event) => {
       event.preventDefault();
@@ -241,7 +241,7 @@ export class Run {
     this.listener.error(message);
   }
 
-  heard(m) {
+  handleWorkerMessage(m) {
     if (!this.running) return;
     if (this.input.handle(m)) return;
     if (m.out) {

@@ -2,17 +2,8 @@
 //   node --test web/test/steps-model.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import { StepLog, endOfPass, passTable, toCsv, toMarkdown } from '../site/steps-model.js';
-
-const fixture = (name) =>
-  fs.readFileSync(new URL('fixtures/' + name, import.meta.url), 'utf8');
-
-function logOf(text) {
-  const log = new StepLog();
-  log.feed(text);
-  return log;
-}
+import { StepLog, endOfPass } from '../site/steps-model.js';
+import { fixture, logOf } from './fixtures/step-log.mjs';
 
 test('one state per record, whatever the batches cut', () => {
   const text = fixture('three.jsonl');
@@ -72,20 +63,6 @@ test('to the end of the pass, then of the search', () => {
   assert.equal(endOfPass(states, states.length - 1), states.length - 1);
 });
 
-test('the pass table, and the blank copy for students', () => {
-  const { states } = logOf(fixture('three.jsonl'));
-  assert.equal(toCsv(passTable(states)),
-               'przebieg,zamian,Tab[1],Tab[2],Tab[3]\r\n0,,3,1,2\r\n1,2,1,2,3\r\n' +
-               '2,0,1,2,3\r\n3,0,1,2,3\r\n');
-  assert.equal(toMarkdown(passTable(states, { blank: true })),
-               '| przebieg | zamian | Tab[1] | Tab[2] | Tab[3] |\n' +
-               '|---|---|---|---|---|\n' +
-               '| 0 |   | 3 | 1 | 2 |\n' +
-               '| 1 | 2 | 1 | 2 | 3 |\n' +
-               '| 2 |   |   |   |   |\n' +
-               '| 3 |   |   |   |   |\n');
-});
-
 test('a large table: sketches, pass groups, the summary and the calls, no values', () => {
   const log = logOf(fixture('large.jsonl'));
   assert.deepEqual(log.faults, []);
@@ -96,5 +73,4 @@ test('a large table: sketches, pass groups, the summary and the calls, no values
   assert.equal(last.passGroups.length, 3);
   assert.equal(last.summary.exchanges, 50);
   assert.deepEqual(last.calls.map((c) => c.depth), [1, 2, 3, 4, 5, 6]);
-  assert.equal(passTable(log.states), null);
 });
