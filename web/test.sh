@@ -105,7 +105,12 @@ for variant in threads single; do
 done
 
 echo "== web: the page's modules under Node" >&2
-node --test web/test/*.mjs
+# Every module test but the browser suite, which runs once per engine below.
+unit=()
+for file in web/test/*.test.mjs; do
+  [ "$file" = web/test/browser.test.mjs ] || unit+=("$file")
+done
+node --test "${unit[@]}"
 echo "== web: the static server's answers to bad paths" >&2
 node --test web/test/serve.test.js
 
