@@ -46,7 +46,7 @@ using PassProgress = std::function<void(std::size_t, std::size_t)>;
 
 // How a run of passes is spread over threads. The passes go in sweeps of
 // the kernel's width, consecutive sweeps on different threads, each sweep
-// following the one before it through the table (see kernels.h).
+// following the one before it through the table (see hand_over.h).
 struct Threading {
   // 0: as many as the CPUs this process may run on, when the table is large
   // enough for threads to pay, else one.

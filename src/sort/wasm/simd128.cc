@@ -11,7 +11,7 @@
 // engine's allocator needs some room besides: V8 on x86-64 spills with 6
 // registers of cells and runs 5 at 1.5 times the speed. So the variants
 // differ in how many they keep and in how the values go round, and the
-// fastest here is found by trial (bubble.cc): engines differ as much as
+// fastest here is found by trial (race.cc): engines differ as much as
 // processors do.
 #include <wasm_simd128.h>
 
