@@ -13,7 +13,7 @@ inline constexpr std::string_view kPausePrompt =
 
 // How the wait of the closing pause went.
 enum class KeyWait {
-  kNoTerminal,    // standard input is none: nobody can press a key
+  kNoTerminal,    // no console or terminal: nobody can press a key
   kPromptFailed,  // the prompt could not be shown, so nothing was waited for
   kPressed,
 };
