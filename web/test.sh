@@ -41,7 +41,7 @@ fi
 
 # The page in one engine; 77 when the engine or python3 is missing.
 browser_suite() {  # engine
-  local version said status
+  local version said status report
   for tool in node npm python3; do
     if ! command -v "$tool" >/dev/null; then
       echo "web/test.sh: SKIPPED the page in $1: $tool is missing (Debian: apt-get install nodejs npm python3)" >&2
@@ -68,7 +68,20 @@ browser_suite() {  # engine
   fi
   echo "== web: the page in $version" >&2
   [ -n "${SUITE_NOTE:-}" ] && echo "$version" >"$SUITE_NOTE"
-  WB_NATIVE="$native/wyszukiwanie_binarne" WB_ENGINE=$1 node --test web/test/browser.test.mjs
+  # The report as it comes, and last on standard error the tests that
+  # failed, which is where ./test.sh looks for why.
+  report=$(mktemp)
+  set +e
+  WB_NATIVE="$native/wyszukiwanie_binarne" WB_ENGINE=$1 node --test web/test/browser.test.mjs |
+    tee "$report"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    echo "web/test.sh: FAILED in $version: $(sed -n 's/^not ok [0-9]* - //p' "$report" |
+      paste -sd ';' | sed 's/;/; /g')" >&2
+  fi
+  rm -f "$report"
+  return "$status"
 }
 
 if [ -n "$engine" ]; then

@@ -30,13 +30,51 @@ const kInstall = {
 // Whatever this process started and has not stopped yet: ended with it, so
 // that a test that fails half way leaves no browser or display behind.
 const children = new Set();
-process.on('exit', () => {
+// Started for this process by a driver's library: pid to the program it
+// runs, so that a pid the system has given to another since is left be.
+const otherPids = new Map();
+const endChildren = () => {
   for (const child of children) child.kill('SIGKILL');
-});
+  for (const [pid, executable] of otherPids) {
+    try {
+      if (fs.readlinkSync(`/proc/${pid}/exe`) === executable) process.kill(pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
+  }
+};
+process.on('exit', endChildren);
+// A signal ends the process without its 'exit': the children first, then
+// the signal as it was meant.
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    endChildren();
+    process.kill(process.pid, signal);
+  });
+}
 function track(child) {
   children.add(child);
   child.once('exit', () => children.delete(child));
   return child;
+}
+
+// This process's children running `executable`.
+function childrenRunning(executable) {
+  const want = fs.realpathSync(executable);
+  const found = [];
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (parent === process.pid && fs.readlinkSync(`/proc/${name}/exe`) === want) {
+        found.push(Number(name));
+      }
+    } catch {
+      // gone meanwhile, or not ours to read
+    }
+  }
+  return found;
 }
 
 function onPath(name) {
@@ -652,8 +690,14 @@ async function launchWebKit(programs, options, work) {
     .setStdio(['ignore', logFd, logFd])
     .build();
   let driver;
+  let driverPids = [];
   try {
+    const before = new Set(childrenRunning(programs.driver));
     const address = await service.start().finally(() => fs.closeSync(logFd));
+    // Selenium keeps the driver's process to itself: its pid, to end it
+    // should this process end without closing the browser.
+    driverPids = childrenRunning(programs.driver).filter((pid) => !before.has(pid));
+    for (const pid of driverPids) otherPids.set(pid, fs.realpathSync(programs.driver));
     driver = await new webdriver.Builder()
       .usingServer(address)
       .disableEnvironmentOverrides()
@@ -686,6 +730,7 @@ async function launchWebKit(programs, options, work) {
           await driver.quit();
         } finally {
           await service.kill();
+          for (const pid of driverPids) otherPids.delete(pid);
           xvfb.child.kill();
         }
       },
@@ -693,6 +738,7 @@ async function launchWebKit(programs, options, work) {
   } catch (error) {
     if (driver) await driver.quit().catch(() => {});
     await service.kill();
+    for (const pid of driverPids) otherPids.delete(pid);
     xvfb.child.kill();
     error.message += `; WebKitWebDriver said: ${fs.readFileSync(log, 'utf8').slice(-2000)}`;
     throw error;
