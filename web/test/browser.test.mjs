@@ -12,6 +12,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { engineOption, launch, root, serve, stop } from '../tools/browsers.mjs';
 
 const require = createRequire(import.meta.url);
@@ -667,6 +668,162 @@ test('a threaded build that cannot start gives way to one thread, which runs the
   }
 });
 
+// A copy of the site whose page runs `script` before anything else, served
+// cross-origin isolated: what a browser lacks, or claims, made by hand.
+async function siteWith(script) {
+  const site = await brokenSite();
+  const index = path.join(site.copy, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8')
+    .replace('<meta charset="utf-8">', `<meta charset="utf-8">\n<script>${script}</script>`));
+  return site;
+}
+
+// WebKitGTK's case in every engine: isolated, and no SharedArrayBuffer.
+// The page answers on one thread and says why, and so do its later runs;
+// where the program cannot run at all, it says what is missing and starts
+// nothing.
+test('isolated without SharedArrayBuffer it runs on one thread; without SIMD128 it says so', async (t) => {
+  await t.test('no SharedArrayBuffer', async () => {
+    const site = await siteWith('delete globalThis.SharedArrayBuffer;');
+    servers.changed = site.server;
+    try {
+      const page = await open('changed');
+      const said = /SharedArrayBuffer\): program działa na jednym wątku/;
+      assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+      assert.match(await page.textContent('#status'), said);
+      assert.equal(await page.evaluate(() => wbPage.threads), false);
+      const input = randomNumbers(3000);
+      const run = await giveFile(page, input);
+      assert.equal(run.out, nativeRun(input).out);
+      assert.equal(run.workers, 0);
+      await page.click('#again');
+      await waitForGreeting(page);
+      assert.match(await page.textContent('#status'), said);
+      await page.close();
+    } finally {
+      await stop(site.server);
+      delete servers.changed;
+      fs.rmSync(site.copy, { recursive: true, force: true });
+    }
+  });
+  await t.test('no SIMD128: nothing starts, and the page says what is missing', async () => {
+    const site = await siteWith('WebAssembly.validate = () => false;');
+    servers.changed = site.server;
+    try {
+      const page = await open('changed', { greeting: false, faulty: true });
+      await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
+      assert.match(await page.textContent('#status'),
+                   /^Program nie może działać w tej przeglądarce: .*SIMD128/);
+      assert.equal(await page.evaluate(() => wbPage.out), '');
+      await page.close();
+    } finally {
+      await stop(site.server);
+      delete servers.changed;
+      fs.rmSync(site.copy, { recursive: true, force: true });
+    }
+  });
+});
+
+// A teacher's copy on a USB stick or in an e-mail: the page of one file,
+// opened from disk, runs the dialogue on one thread and asks nothing of
+// any network; the site's own page, opened from disk, says what to do.
+test('the page of one file runs from disk, exactly and with no request; the site from disk says what to do', async (t) => {
+  await t.test('the page of one file', async () => {
+    const page = await browser.newPage();
+    const requests = [];
+    page.on('request', (address) => {
+      if (!/^(data|blob):/.test(address)) requests.push(address);
+    });
+    page.on('consoleError', (text) => consoleErrors.push(text));
+    const file = pathToFileURL(path.join(root, 'build-web/wyszukiwanie_binarne.html')).href;
+    await page.goto(file + '?test');
+    await waitForGreeting(page);
+    assert.match(await page.textContent('#status'), /z pliku: program działa na jednym wątku/);
+    const lines = readmeExample();
+    const numbers = lines[lines.indexOf('Podaj liczby do posortowania i wyszukania') + 1];
+    const sought = lines[lines.indexOf('Podaj liczbe do wyszukania:') + 1];
+    await typeKeys(page, numbers + '\n');
+    await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
+    await typeKeys(page, sought + '\n');
+    await pressAtPause(page);
+    const run = await result(page);
+    const expected = nativeRun(numbers + '\n' + sought + '\n');
+    assert.equal(run.out, expected.out + kPrompt + '\n');
+    assert.equal(run.status, 0);
+    // The steps drawn from a file given to it, as on the site.
+    await page.check('#steps');
+    const input = '5 3 8 1 0 8\n';
+    const steps = await giveFile(page, input);
+    assert.equal(steps.out.split('\n').filter((l) => !l.startsWith('| ')).join('\n'),
+                 nativeRun(input).out);
+    assert.ok(await page.evaluate(() => wbPage.steps.includes('"e":"result"')));
+    // Only the file itself, which some engines list as its own request.
+    assert.deepEqual(requests.filter((address) => !address.startsWith(file)), []);
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => entry.name).filter((name) => !/^(data|blob):/.test(name))), []);
+    await page.close();
+  });
+  await t.test("the site's index.html from disk", async () => {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(path.join(root, 'build-web/site/index.html')).href);
+    await page.waitForFunction(() => !document.getElementById('from-disk').hidden);
+    const said = await page.textContent('#from-disk');
+    assert.match(said, /otwarta z dysku/);
+    assert.match(said, /python3 -m http\.server/);
+    assert.equal(await page.getAttribute('#from-disk a', 'href'), 'wyszukiwanie_binarne.html');
+    await page.close();
+  });
+});
+
+// Installed as an app: the manifest names the page, its icons are there
+// in the sizes it says, and the browser finds nothing that stops it
+// installing (Chromium's own check, where the engine has it).
+test('the manifest and its icons make the page installable', async (t) => {
+  const page = await open();
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const response = await fetch(link.href);
+    const data = await response.json();
+    const base = new URL(link.href);
+    const icons = [];
+    for (const icon of data.icons) {
+      const got = await fetch(new URL(icon.src, base));
+      const bytes = new Uint8Array(await got.arrayBuffer());
+      // A PNG's width and height stand at bytes 16 to 23.
+      const view = new DataView(bytes.buffer);
+      icons.push({ ...icon, status: got.status, served: got.headers.get('Content-Type'),
+                   width: icon.type === 'image/png' ? view.getUint32(16) : null,
+                   height: icon.type === 'image/png' ? view.getUint32(20) : null });
+    }
+    return { data, icons, startUrl: new URL(data.start_url, base).href,
+             scope: new URL(data.scope, base).href, page: location.href };
+  });
+  const { data, icons } = manifest;
+  assert.equal(data.lang, 'pl');
+  assert.ok(data.name && data.short_name.length <= 12, data.short_name);
+  assert.equal(data.display, 'standalone');
+  assert.equal(manifest.startUrl, manifest.scope);
+  assert.ok(manifest.page.startsWith(manifest.scope));
+  for (const icon of icons) {
+    assert.equal(icon.status, 200, icon.src);
+    assert.equal(icon.served.split(';')[0], icon.type, icon.src);
+    if (icon.type === 'image/png') assert.equal(`${icon.width}x${icon.height}`, icon.sizes);
+  }
+  const sizes = icons.filter((icon) => icon.type === 'image/png').map((icon) => icon.sizes);
+  assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), sizes.join());
+  assert.ok(icons.some((icon) => icon.purpose === 'maskable'));
+  // Chromium's own verdict, asked over its protocol; the other engines have
+  // none to ask.
+  if (engine === 'chromium') {
+    const cdp = await page.page.context().newCDPSession(page.page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+  } else {
+    t.diagnostic(`${engine}: no installability check to ask`);
+  }
+  await page.close();
+});
+
 test('the steps switch restarts a run that has had no input, and no other', async () => {
   const page = await open();
   await page.check('#steps');
@@ -781,6 +938,17 @@ test('on a plain static host the page isolates itself, then works offline, and t
       await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
       assert.match(await notice(), /kopii zapisanej w przeglądarce/);
       await dialogue();
+    });
+    await t.test("the installed app's start address opens from the copy", async () => {
+      const start = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        const manifest = await (await fetch(link.href)).json();
+        return new URL(manifest.start_url, link.href).href + '?test';
+      });
+      await page.goto(start);
+      await waitForGreeting(page);
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      assert.match(await notice(), /kopii zapisanej w przeglądarce/);
     });
     await t.test("a new build's files replace the cached ones", async () => {
       fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
