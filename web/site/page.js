@@ -49,12 +49,13 @@ const threadsNotice = () => threads
 statusLine.textContent = missing ? '' : threadsNotice();
 
 const pausing = () => run !== null && run.pausing();
+const mostHeld = () => (run ? run.mostHeld : 0);
 
 // Tests ask for their hooks in the page's address; no one else pays for
 // them.
 const watcher = new URLSearchParams(location.search).has('test')
   ? (await import('./test-hooks.js')).installTestHooks({ threads: () => threads, term,
-                                                         output, pausing })
+                                                         output, pausing, mostHeld })
   : null;
 
 // The program's arguments, as on a command line: a switch on the page adds

@@ -169,6 +169,7 @@ class MessageInput {
 export class Run {
   constructor({ threads, args, terminal, columns }, listener) {
     this.running = true;
+    this.mostHeld = 0;  // the most input bytes given and not yet read, at once
     this.listener = listener;
     this.worker = programWorker();
     this.input = threads ? new SharedMemoryInput() : new MessageInput(this.worker);
@@ -192,7 +193,10 @@ export class Run {
   }
 
   give(bytes) {
-    if (this.running && bytes.length > 0) this.input.give(bytes);
+    if (this.running && bytes.length > 0) {
+      this.input.give(bytes);
+      this.mostHeld = Math.max(this.mostHeld, this.input.held());
+    }
   }
 
   // A file (a Blob) as the whole of the input, read piece by piece as the

@@ -13,7 +13,7 @@ function bytesToText(bytes) {
 }
 
 // Returns the watcher the page tells of each run's events.
-export function installTestHooks({ threads, term, output, pausing }) {
+export function installTestHooks({ threads, term, output, pausing, mostHeld }) {
   const page = {
     // Whether runs take the threaded build now: a failed threaded start
     // turns it off.
@@ -27,9 +27,11 @@ export function installTestHooks({ threads, term, output, pausing }) {
     out: '',
     err: '',
     // When each piece of standard output was written (the worker's clock)
-    // and its size: web/tools/bench.js times the sort between two of them.
+    // and its size: web/tools/bench.mjs times the sort between two of them.
     writes: [],
     pausing,
+    // The most bytes of a file given to the run and not yet read, at once.
+    mostHeld,
     progress: [],  // every progress text shown in this run
     steps: '',     // the step records the program sent, as sent
     screen: () => screenLines(term),

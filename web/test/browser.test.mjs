@@ -1082,11 +1082,18 @@ test('a file of several hundred megabytes dropped on the page is read in pieces,
         const grew = peak - before;
         t.diagnostic(`${name}: the browser's memory grew by ${(grew / 2 ** 20).toFixed(0)} MiB ` +
                      `at most, for a file of ${(size / 2 ** 20).toFixed(0)} MiB`);
+        // What the page holds of the file and the program has not read: a
+        // piece and the next one at most, whatever the file's size.
+        const held = await page.evaluate(() => wbPage.mostHeld());
+        t.diagnostic(`${name}: the page held ${held} bytes of it not yet read, at most`);
+        assert.ok(held > 0 && held <= 2 << 20, `held ${held} bytes`);
         // Held whole, the file alone would take all of its size, twice
         // over (the page's copy and the program's); read in pieces, what
         // grows is the next run's own memory, and garbage not yet
-        // collected, whatever the file's size.
-        assert.ok(grew < size / 2, `grew by ${grew} bytes`);
+        // collected. Chromium collects the pieces read as it goes; Firefox
+        // and WebKitGTK collect them late (by 260 to 420 MiB here), which
+        // says nothing of what the page keeps.
+        if (engine === 'chromium') assert.ok(grew < size / 2, `grew by ${grew} bytes`);
         await page.close();
       });
     }
