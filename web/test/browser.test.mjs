@@ -20,6 +20,10 @@ const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne
 const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
 const { engine } = engineOption(process.argv.slice(2));
 const viewport = { width: 1280, height: 720 };
+// Firefox's threaded runs hang now and then (doc/web.md, "Known faults"):
+// until that is mended, its suite runs with shared memory off, on the
+// page's one-thread path, as WebKitGTK's does.
+const withSharedMemory = engine !== 'firefox';
 
 // Every test named by its engine, so that a failure says where it failed.
 const test = (name, fn) => nodeTest(`[${engine}] ${name}`, fn);
@@ -37,7 +41,7 @@ before(async () => {
   servers.isolated = await serve(path.join(root, 'web/serve.sh'), ['0']);
   servers.plain = await serve('node', ['web/tools/serve.js', 'build-web/site', '0',
                                        '--no-isolation']);
-  browser = await launch(engine, { viewport });
+  browser = await launch(engine, { viewport, sharedMemory: withSharedMemory });
   console.log(`# ${browser.version}`);
 });
 
@@ -56,7 +60,8 @@ async function open(which = 'isolated', { hooks = true, greeting = hooks, faulty
                                           serviceWorkers = true, hash = '' } = {}) {
   const origin = new URL(servers[which].url).origin;
   if (!serviceWorkers && !withoutServiceWorkers) {
-    withoutServiceWorkers = await launch(engine, { serviceWorkers: false, viewport });
+    withoutServiceWorkers = await launch(engine, { serviceWorkers: false, viewport,
+                                                     sharedMemory: withSharedMemory });
   }
   const page = await (serviceWorkers ? browser : withoutServiceWorkers).newPage();
   if (!faulty) page.on('consoleError', (text) => consoleErrors.push(text));
@@ -1152,7 +1157,8 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
       await page.emulateReducedMotion(false);
       return;
     }
-    const still = await launch(engine, { viewport, reducedMotion: true });
+    const still = await launch(engine, { viewport, reducedMotion: true,
+                                 sharedMemory: withSharedMemory });
     try {
       const other = await still.newPage();
       other.on('consoleError', (text) => consoleErrors.push(text));

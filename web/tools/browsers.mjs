@@ -461,6 +461,8 @@ async function launchFirefox(programs, options, work) {
   const prefs = {};
   if (!options.serviceWorkers) prefs['dom.serviceWorkers.enabled'] = false;
   if (options.reducedMotion) prefs['ui.prefersReducedMotion'] = 1;
+  // No SharedArrayBuffer, isolated or not: the page's one-thread path.
+  if (!options.sharedMemory) prefs['javascript.options.shared_memory'] = false;
   const profile = path.join(work, 'profile');
   fs.mkdirSync(profile);
   const browser = await puppeteer.launch({
@@ -759,6 +761,7 @@ function versionOf(executable) {
 //   viewport        { width, height }
 //   reducedMotion   prefers-reduced-motion: reduce from the start, where
 //                   the engine can (capabilities.reducedMotionAtLaunch)
+//   sharedMemory    false to take SharedArrayBuffer away (Firefox only)
 //   paths           the programs, as find() takes them
 // It has version, capabilities ({ emulateReducedMotion: page.
 // emulateReducedMotion() works; reducedMotionAtLaunch; consoleFromStart:
@@ -767,11 +770,12 @@ function versionOf(executable) {
 // reloadTypeAfterIsolation: a reload into cross-origin isolation has the
 // navigation type 'reload' }), newPage() and close().
 export async function launch(engine, { serviceWorkers = true, viewport = { width: 1280, height: 720 },
-                                       reducedMotion = false, paths = {} } = {}) {
+                                       reducedMotion = false, sharedMemory = true,
+                                       paths = {} } = {}) {
   const programs = find(engine, paths);
   if (programs.missing) throw new Error(programs.missing);
   const work = temporaryFolder(`wb-${engine}-`);
-  const options = { serviceWorkers, viewport, reducedMotion };
+  const options = { serviceWorkers, viewport, reducedMotion, sharedMemory };
   const start = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[engine];
   let inner;
   try {
