@@ -144,8 +144,9 @@ function readmeExample() {
   return block.replace(/\n$/, '').split('\n');
 }
 
-test("the README's example, typed key by key, looks as in the README", async () => {
-  const page = await open();
+// Types the README's example at the page's prompts, as a person reads and
+// answers them, and checks the output against the native program's.
+async function typeReadmeExample(page) {
   const lines = readmeExample();
   // The typed lines follow the two prompts.
   const numbers = lines[lines.indexOf('Podaj liczby do posortowania i wyszukania') + 1];
@@ -156,12 +157,18 @@ test("the README's example, typed key by key, looks as in the README", async () 
   await typeKeys(page, sought + '\n');
   await pressAtPause(page);
   const run = await result(page);
-  // The listings' last blanks do not show on a terminal.
-  const screen = await page.evaluate(() => wbPage.screen());
-  assert.deepEqual(screen.slice(0, lines.length).map((line) => line.trimEnd()), lines);
   const expected = nativeRun(numbers + '\n' + sought + '\n');
   assert.equal(run.out, expected.out + kPrompt + '\n');
   assert.equal(run.status, expected.status);
+  return lines;
+}
+
+test("the README's example, typed key by key, looks as in the README", async () => {
+  const page = await open();
+  const lines = await typeReadmeExample(page);
+  // The listings' last blanks do not show on a terminal.
+  const screen = await page.evaluate(() => wbPage.screen());
+  assert.deepEqual(screen.slice(0, lines.length).map((line) => line.trimEnd()), lines);
   await page.close();
 });
 
@@ -744,17 +751,7 @@ test('the page of one file runs from disk, exactly and with no request; the site
     await page.goto(file + '?test');
     await waitForGreeting(page);
     assert.match(await page.textContent('#status'), /z pliku: program działa na jednym wątku/);
-    const lines = readmeExample();
-    const numbers = lines[lines.indexOf('Podaj liczby do posortowania i wyszukania') + 1];
-    const sought = lines[lines.indexOf('Podaj liczbe do wyszukania:') + 1];
-    await typeKeys(page, numbers + '\n');
-    await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
-    await typeKeys(page, sought + '\n');
-    await pressAtPause(page);
-    const run = await result(page);
-    const expected = nativeRun(numbers + '\n' + sought + '\n');
-    assert.equal(run.out, expected.out + kPrompt + '\n');
-    assert.equal(run.status, 0);
+    await typeReadmeExample(page);
     // The steps drawn from a file given to it, as on the site.
     await page.check('#steps');
     const input = '5 3 8 1 0 8\n';
