@@ -616,7 +616,17 @@ class WebKitPage extends Page {
 
   async goto(url) {
     await this.collect();
-    await (await this.use()).get(url);
+    const driver = await this.use();
+    try {
+      await driver.get(url);
+    } catch (error) {
+      // WebKitWebDriver now and then never hears of a load that has ended
+      // (seen once in a suite): the document's own state says.
+      if (error.name !== 'TimeoutError' ||
+          (await driver.executeScript('return document.readyState')) !== 'complete') {
+        throw error;
+      }
+    }
     await this.loaded();
   }
 
@@ -708,7 +718,7 @@ async function launchWebKit(programs, options, work) {
         'webkitgtk:browserOptions': { binary: programs.executable, args },
       })
       .build();
-    await driver.manage().setTimeouts({ script: 10 * 60 * 1000, pageLoad: 5 * 60 * 1000 });
+    await driver.manage().setTimeouts({ script: 10 * 60 * 1000, pageLoad: 60 * 1000 });
     const home = await driver.getWindowHandle();
     const version = (await driver.getCapabilities()).get('browserVersion');
     const session = { driver, webdriver, home, current: home };
