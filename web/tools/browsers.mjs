@@ -620,12 +620,16 @@ class WebKitPage extends Page {
     try {
       await driver.get(url);
     } catch (error) {
-      // WebKitWebDriver now and then never hears of a load that has ended
-      // (seen once in a suite): the document's own state says.
-      if (error.name !== 'TimeoutError' ||
-          (await driver.executeScript('return document.readyState')) !== 'complete') {
-        throw error;
-      }
+      // A window's first load now and then never ends for WebKitWebDriver
+      // (about once a suite here), and the window answers nothing more:
+      // the page goes on in a new window, once.
+      if (error.name !== 'TimeoutError') throw error;
+      console.log(`# WebKitWebDriver: the load of ${url} did not end; again in a new window`);
+      await driver.switchTo().newWindow('window');
+      this.handle = await driver.getWindowHandle();
+      this.session.current = this.handle;
+      await sizeWindow(driver, this.session.viewport);
+      await driver.get(url);
     }
     await this.loaded();
   }
@@ -721,7 +725,7 @@ async function launchWebKit(programs, options, work) {
     await driver.manage().setTimeouts({ script: 10 * 60 * 1000, pageLoad: 60 * 1000 });
     const home = await driver.getWindowHandle();
     const version = (await driver.getCapabilities()).get('browserVersion');
-    const session = { driver, webdriver, home, current: home };
+    const session = { driver, webdriver, home, current: home, viewport: options.viewport };
     return {
       version: `WebKitGTK ${version}`,
       // WebDriver has no media emulation, MiniBrowser no setting for it.
