@@ -10,13 +10,15 @@ import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
 import { keepOffline } from './offline.js';
 import { missingForProgram, missingForThreads } from './features.js';
+import { kThreadsBuilt } from './program-files.js';
 
 // On a host without the isolation headers the page may reload here, once.
 await keepOffline(document.getElementById('offline'));
 // Why the program cannot run here at all, and why not on threads: null
 // where nothing is missing. A threaded start that fails sets the second.
 const missing = missingForProgram();
-let withoutThreads = missingForThreads();
+let withoutThreads = kThreadsBuilt ? missingForThreads()
+                                   : 'ta strona ma w sobie program na jeden wątek';
 let threads = withoutThreads === null;
 
 const statusLine = document.getElementById('status');

@@ -2,6 +2,9 @@
 // page of one file (web/tools/one-file.mjs) has a module of its own in this
 // one's place, with the files inside it.
 
+// Whether the threaded build is here beside the one-thread one.
+export const kThreadsBuilt = true;
+
 // The worker that runs one run of the program (program-worker.js).
 export function programWorker() {
   return new Worker(new URL('program-worker.js', import.meta.url));

@@ -750,7 +750,7 @@ test('the page of one file runs from disk, exactly and with no request; the site
     const file = pathToFileURL(path.join(root, 'build-web/wyszukiwanie_binarne.html')).href;
     await page.goto(file + '?test');
     await waitForGreeting(page);
-    assert.match(await page.textContent('#status'), /z pliku: program działa na jednym wątku/);
+    assert.match(await page.textContent('#status'), /program na jeden wątek: program działa na jednym wątku/);
     await typeReadmeExample(page);
     // The steps drawn from a file given to it, as on the site.
     await page.check('#steps');

@@ -56,6 +56,9 @@ const programFiles = `// The program inside this page: the one-thread build, sta
 const kWorker = ${JSON.stringify(programWorker)};
 const kWasm = '${wasm}';
 let workerUrl = null;
+
+// Only the one-thread build is inside, wherever the page is opened.
+export const kThreadsBuilt = false;
 let wasmBytes = null;
 
 export function programWorker() {
