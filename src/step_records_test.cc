@@ -6,10 +6,13 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "step_schema.h"
 #include "steps.h"
 #include "test_step_runs.h"
 
@@ -113,9 +116,8 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
       group(g * q / m + 1, (g + 1) * q / m);
     }
     if (q < n) group(q + 1, n);
-    expected.insert(
-        expected.begin() + static_cast<std::ptrdiff_t>(before_sort),
-        "{\"e\":\"passExchanges\",\"groups\":[" + groups + "]");
+    expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(before_sort),
+                    "{\"e\":\"passExchanges\",\"groups\":[" + groups + "]");
     sketch("after");
   }
   expected.push_back(
@@ -276,6 +278,242 @@ TEST(StepRecords, EndTheSortWithItsTimeOrNullOnACoarseClock) {
     EXPECT_TRUE(record.starts_with(std::string(c.record) + "\"text\":\""))
         << record;
     EXPECT_TRUE(record.ends_with("\"}\n")) << record;
+  }
+}
+
+// A record's fields in order, each as its JSON type: "unsigned", "signed",
+// "boolean", "string:<its text>", "null", or for an array "[" and its
+// elements' types, "]" closing; the text is not checked here.
+struct Fields {
+  std::vector<std::pair<std::string, std::vector<std::string>>> all;
+  bool ok = true;
+};
+
+class FlatJson {
+ public:
+  explicit FlatJson(std::string_view text) : text_(text) {}
+
+  Fields Record() {
+    Fields fields;
+    if (!Take('{')) return Bad(fields);
+    do {
+      std::string key;
+      if (!String(key) || !Take(':')) return Bad(fields);
+      std::vector<std::string> types;
+      if (!Value(types)) return Bad(fields);
+      fields.all.emplace_back(std::move(key), std::move(types));
+    } while (Take(','));
+    if (!Take('}') || at_ != text_.size()) return Bad(fields);
+    return fields;
+  }
+
+ private:
+  static Fields Bad(Fields& fields) {
+    fields.ok = false;
+    return fields;
+  }
+  bool Take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+    return false;
+  }
+  bool String(std::string& out) {
+    if (!Take('"')) return false;
+    while (at_ < text_.size() && text_[at_] != '"') {
+      if (text_[at_] == '\\') ++at_;
+      if (at_ < text_.size()) out += text_[at_++];
+    }
+    return Take('"');
+  }
+  bool Value(std::vector<std::string>& types) {
+    if (Take('[')) {
+      types.push_back("[");
+      if (!Take(']')) {
+        do {
+          if (!Value(types)) return false;
+        } while (Take(','));
+        if (!Take(']')) return false;
+      }
+      types.push_back("]");
+      return true;
+    }
+    if (at_ < text_.size() && text_[at_] == '"') {
+      std::string s;
+      if (!String(s)) return false;
+      types.push_back("string:" + s);
+      return true;
+    }
+    for (const std::string_view word : {"true", "false", "null"}) {
+      if (text_.substr(at_).starts_with(word)) {
+        at_ += word.size();
+        types.push_back(word == "null" ? "null" : "boolean");
+        return true;
+      }
+    }
+    const bool minus = Take('-');
+    const std::size_t digits = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    if (at_ == digits || (text_[digits] == '0' && at_ > digits + 1))
+      return false;
+    types.push_back(minus ? "signed" : "unsigned");
+    return true;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// Whether `types` (one value's, as FlatJson gives them) is of the type.
+bool OfType(const std::vector<std::string>& types, const schema::Field& field) {
+  using schema::Type;
+  const auto integer = [](const std::string& t) {
+    return t == "signed" || t == "unsigned";
+  };
+  // An array of arrays of `width` integers each: [ [ a b ] [ a b ] ... ].
+  const auto nested = [&](std::size_t width, bool non_negative) {
+    if (types.front() != "[" || types.back() != "]") return false;
+    std::size_t groups = 0;
+    for (std::size_t i = 1; i + 1 < types.size(); i += width + 2, ++groups) {
+      if (i + width + 1 >= types.size() || types[i] != "[" ||
+          types[i + width + 1] != "]") {
+        return false;
+      }
+      for (std::size_t k = i + 1; k <= i + width; ++k) {
+        if (non_negative ? types[k] != "unsigned" : !integer(types[k])) {
+          return false;
+        }
+      }
+    }
+    return groups <= kSketchBuckets;
+  };
+  const std::string& one = types.front();
+  switch (field.type) {
+    case Type::kUnsigned:
+      return types.size() == 1 && one == "unsigned";
+    case Type::kSigned:
+      return types.size() == 1 && integer(one);
+    case Type::kBoolean:
+      return types.size() == 1 && one == "boolean";
+    case Type::kString:
+      return types.size() == 1 && one.starts_with("string:");
+    case Type::kChoice:
+      return types.size() == 1 &&
+             std::any_of(field.choices.begin(), field.choices.end(),
+                         [&](std::string_view c) {
+                           return one == "string:" + std::string(c);
+                         });
+    case Type::kNanos:
+      return types.size() == 1 && (one == "unsigned" || one == "null");
+    case Type::kValues:
+      return one == "[" && types.back() == "]" &&
+             std::all_of(types.begin() + 1, types.end() - 1, integer);
+    case Type::kBuckets:
+      return nested(2, false);
+    case Type::kGroups:
+      return nested(3, true);
+  }
+  return false;
+}
+
+// What is wrong with a record against its kind's shape, or "".
+std::string ShapeFault(const std::string& record, std::set<std::string>& seen) {
+  const Fields fields = FlatJson(record).Record();
+  if (!fields.ok || fields.all.size() < 2) return "not a flat JSON record";
+  const auto& [e, kind_types] = fields.all.front();
+  const std::string& text = fields.all.back().first;
+  if (e != "e" || text != "text" ||
+      !kind_types.front().starts_with("string:") ||
+      !fields.all.back().second.front().starts_with("string:")) {
+    return "not \"e\" first and \"text\" last";
+  }
+  const std::string name = kind_types.front().substr(7);
+  const schema::Kind* kind = schema::FindKind(name);
+  if (kind == nullptr) return "kind " + name + " not in the shape";
+  seen.insert(name);
+  // The record's n, where it has one, and whether its range is empty.
+  std::size_t n = 0;
+  bool empty = false;
+  std::size_t at = 1;
+  for (const auto& [key, types] : fields.all) {
+    if (key == "empty") empty = types.front() == "boolean";
+  }
+  for (const schema::Field& field : kind->fields) {
+    bool carried = true;
+    switch (field.presence) {
+      case schema::Presence::kAlways:
+        break;
+      case schema::Presence::kSmallTable:
+        carried = n <= kStepsTableMost;
+        break;
+      case schema::Presence::kProbed:
+        carried = !empty;
+        break;
+      case schema::Presence::kEmpty:
+        carried = empty;
+        break;
+    }
+    const bool here =
+        at + 1 < fields.all.size() && fields.all[at].first == field.key;
+    if (carried != here) {
+      return std::string(field.key) + (carried ? " missing" : " not expected");
+    }
+    if (!here) continue;
+    const auto& [key, types] = fields.all[at++];
+    if (!OfType(types, field)) return key + " not of its type";
+    if (key == "n")
+      n = static_cast<std::size_t>(
+          std::stoull(record.substr(record.find("\"n\":") + 4)));
+    seen.insert(name + "." + key);
+  }
+  if (at + 1 != fields.all.size())
+    return fields.all[at].first + " not in the shape";
+  return "";
+}
+
+// Every record the program writes has its kind's fields in the shape's
+// order, each of its type, and every field of the shape is written by some
+// run, so the page's reader and the doc, made from the shape, say what the
+// program does.
+TEST(StepRecords, HaveTheShapeThePageAndTheDocAreMadeFrom) {
+  std::set<std::string> seen;
+  const struct {
+    std::vector<std::int32_t> values;
+    std::int32_t sought;
+  } runs[] = {
+      {{}, 1},
+      {{5}, 5},
+      {{3, 1, 2}, 4},
+      {{7, 7, 7, 1}, 7},
+      {std::vector<std::int32_t>(20, INT32_MIN), INT32_MAX},
+      {std::vector<std::int32_t>(21, -3), -3},
+  };
+  std::vector<std::string> records;
+  for (const auto& run : runs) {
+    SetTable(run.values);
+    for (std::string& record : SortAndSearch(run.sought).records) {
+      records.push_back(std::move(record));
+    }
+  }
+  std::mt19937 random(7);
+  SetTable(RandomValues(random, 2500));
+  for (std::string& record : SortAndSearch(1).records) {
+    records.push_back(std::move(record));
+  }
+  // A browser's clock, too coarse for the sort.
+  std::string coarse = StepRecord(
+      step::SortEnd{3, 1, 1, std::chrono::nanoseconds(5),
+                    std::chrono::nanoseconds(100'000), "simd128-chain"});
+  coarse.pop_back();
+  records.push_back(coarse);
+  for (const std::string& record : records) {
+    EXPECT_EQ(ShapeFault(record, seen), "") << record;
+  }
+  for (const schema::Kind& kind : schema::Kinds()) {
+    EXPECT_TRUE(seen.contains(std::string(kind.name))) << kind.name;
+    for (const schema::Field& field : kind.fields) {
+      EXPECT_TRUE(
+          seen.contains(std::string(kind.name) + "." + std::string(field.key)))
+          << kind.name << "." << field.key << " never written";
+    }
   }
 }
 

@@ -2,10 +2,9 @@
 // view) turned into the states the picture shows, one per record. Every
 // state is kept, so that a step back shows exactly what the step forward
 // showed; nothing here sorts or searches: an exchange is applied because
-// the program's record says it happened.
-
-// Tables up to this size come with their values and every comparison.
-export const kSmallMost = 20;
+// the program's record says it happened. The records' shape is the
+// program's own (step-schema.js, made from it).
+import { kRecordShapes, kSketchBuckets, kStepsTableMost } from './step-schema.js';
 
 // The records of one run, as they arrive in batches of whole lines.
 export class StepLog {
@@ -47,8 +46,9 @@ export class StepLog {
         typeof record.e !== 'string' || typeof record.text !== 'string') {
       return 'no kind or text';
     }
+    const shapeFault = faultOfShape(record);
+    if (shapeFault) return shapeFault;
     const handler = kApply[record.e];
-    if (!handler) return 'unknown kind';
     // States share what does not change; what changes is copied first.
     const next = { ...this.state, record, text: record.text, kind: record.e };
     const fault = handler(next, record);
@@ -62,7 +62,7 @@ function emptyState() {
   return Object.freeze({
     record: null, text: '', kind: null,
     n: 0,
-    values: null,     // the table's values by slot (slot 1 at index 0), n <= 20
+    values: null,     // the table's values by slot (slot 1 at index 0), small tables
     ids: null,        // which bar stands in each slot: bars move as they swap
     pass: 0,
     compared: 0,      // slot i of the pair i, i+1 just compared, or 0
@@ -71,8 +71,8 @@ function emptyState() {
     exchanges: 0,
     sortedFrom: 0,    // slots sortedFrom..n hold their final values; 0: none known
     passRows: [],     // after each pass: { pass, exchanges, sortedFrom, values }
-    sketches: {},     // phase -> [[min, max], ...], n > 20
-    passGroups: null, // [[firstPass, lastPass, exchanges], ...], n > 20
+    sketches: {},     // phase -> [[min, max], ...], large tables
+    passGroups: null, // [[firstPass, lastPass, exchanges], ...], large tables
     summary: null,    // the sortEnd record
     calls: [],        // the search's call records so far
     result: null,     // the result record
@@ -80,16 +80,56 @@ function emptyState() {
 }
 
 const isInt = (x) => Number.isSafeInteger(x);
+const isIntArray = (x, size) => Array.isArray(x) && (size === undefined || x.length === size) &&
+  x.every(isInt);
+const kTypes = {
+  unsigned: (x) => isInt(x) && x >= 0,
+  signed: isInt,
+  boolean: (x) => typeof x === 'boolean',
+  string: (x) => typeof x === 'string',
+  choice: (x, field) => field.choices.includes(x),
+  nanos: (x) => x === null || (isInt(x) && x >= 0),
+  values: (x) => isIntArray(x),
+  buckets: (x) => Array.isArray(x) && x.length <= kSketchBuckets &&
+    x.every((b) => isIntArray(b, 2)),
+  groups: (x) => Array.isArray(x) && x.length <= kSketchBuckets &&
+    x.every((g) => isIntArray(g, 3) && g.every((v) => v >= 0)),
+};
+
+function carries(field, record) {
+  switch (field.presence) {
+    case 'smallTable': return isInt(record.n) && record.n <= kStepsTableMost;
+    case 'probed': return record.empty !== true;
+    case 'empty': return record.empty === true;
+    default: return true;
+  }
+}
+
+// Whether a record has its kind's fields, each of its type, and no other;
+// a fault's words, or null.
+function faultOfShape(record) {
+  const shape = kRecordShapes[record.e];
+  if (!Object.hasOwn(kRecordShapes, record.e)) return 'unknown kind';
+  for (const field of shape.fields) {
+    if (!Object.hasOwn(record, field.key)) {
+      if (carries(field, record)) return 'no ' + field.key;
+    } else if (!carries(field, record) || !kTypes[field.type](record[field.key], field)) {
+      return 'bad ' + field.key;
+    }
+  }
+  for (const key of Object.keys(record)) {
+    if (key !== 'e' && key !== 'text' && !shape.fields.some((f) => f.key === key)) {
+      return 'unknown field ' + key;
+    }
+  }
+  return null;
+}
 
 const kApply = {
   sort(s, r) {
-    if (!isInt(r.n) || r.n < 0) return 'bad n';
     s.n = r.n;
-    if (r.n <= kSmallMost) {
-      if (!Array.isArray(r.values) || r.values.length !== r.n ||
-          !r.values.every(isInt)) {
-        return 'bad values';
-      }
+    if (r.n <= kStepsTableMost) {
+      if (r.values.length !== r.n) return 'bad values';
       s.values = r.values.slice();
       s.ids = r.values.map((_, k) => k);
     }
@@ -97,7 +137,6 @@ const kApply = {
     return null;
   },
   pass(s, r) {
-    if (!isInt(r.pass)) return 'bad pass';
     s.pass = r.pass;
     s.compared = 0;
     return null;
@@ -105,7 +144,7 @@ const kApply = {
   compare(s, r) {
     if (!s.values) return 'a comparison without the values';
     const i = r.i;
-    if (!isInt(i) || i < 1 || i >= s.n) return 'bad slot';
+    if (i < 1 || i >= s.n) return 'bad slot';
     // The table drawn must be the one the program compares in.
     if (s.values[i - 1] !== r.left || s.values[i] !== r.right) {
       return 'the pair differs from the table drawn';
@@ -124,9 +163,7 @@ const kApply = {
     return null;
   },
   passEnd(s, r) {
-    if (!isInt(r.pass) || !isInt(r.exchanges) || !isInt(r.sortedFrom)) {
-      return 'bad pass end';
-    }
+    if (!s.values) return 'a pass end without the values';
     s.pass = r.pass;
     s.compared = 0;
     s.sortedFrom = r.sortedFrom;
@@ -136,27 +173,14 @@ const kApply = {
     return null;
   },
   sketch(s, r) {
-    if (r.phase !== 'before' && r.phase !== 'after') return 'bad phase';
-    if (!Array.isArray(r.buckets) || r.buckets.length > 1024 ||
-        !r.buckets.every((b) => Array.isArray(b) && isInt(b[0]) && isInt(b[1]))) {
-      return 'bad buckets';
-    }
     s.sketches = { ...s.sketches, [r.phase]: r.buckets };
     return null;
   },
   passExchanges(s, r) {
-    if (!Array.isArray(r.groups) || r.groups.length > 1024 ||
-        !r.groups.every((g) => Array.isArray(g) && g.every(isInt))) {
-      return 'bad groups';
-    }
     s.passGroups = r.groups;
     return null;
   },
   sortEnd(s, r) {
-    if (!isInt(r.n) || !isInt(r.passes) || !isInt(r.comparisons) ||
-        !isInt(r.exchanges)) {
-      return 'bad summary';
-    }
     if (!s.n) s.n = r.n;
     s.summary = r;
     s.compared = 0;
@@ -167,15 +191,10 @@ const kApply = {
     return null;
   },
   call(s, r) {
-    if (!isInt(r.depth) || !isInt(r.lower) || !isInt(r.upper)) return 'bad call';
-    if (r.empty !== true && (!isInt(r.middle) || !['=', '<', '>'].includes(r.order))) {
-      return 'bad call';
-    }
     s.calls = [...s.calls, r];
     return null;
   },
   result(s, r) {
-    if (!isInt(r.position)) return 'bad result';
     s.result = r;
     return null;
   },

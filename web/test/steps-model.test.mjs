@@ -38,13 +38,20 @@ test('an exchange moves the pair, its bars with it, and counts', () => {
   assert.equal(states[0].values.join(' '), '3 1 2');
 });
 
-test('records that do not fit the table drawn are refused, not drawn', () => {
+test('records that do not fit the table drawn or the records\' shape are refused, not drawn', () => {
   const cases = [
     ['a pair other than the table holds',
      '{"e":"compare","pass":1,"i":1,"left":1,"right":3,"exchanged":true,"text":"x"}'],
     ['a slot past the table',
      '{"e":"compare","pass":1,"i":3,"left":2,"right":9,"exchanged":true,"text":"x"}'],
     ['no text', '{"e":"pass","pass":1}'],
+    // Against the program's shape of the records:
+    ['a field the program never writes', '{"e":"pass","pass":1,"lap":1,"text":"x"}'],
+    ['a negative pass', '{"e":"pass","pass":-1,"text":"x"}'],
+    ['a small table without its values', '{"e":"sort","n":2,"text":"x"}'],
+    ['an order the search never writes',
+     '{"e":"call","depth":1,"lower":1,"upper":3,"sought":2,"middle":2,"value":2,' +
+     '"order":"?","text":"x"}'],
     ['an unknown kind', '{"e":"shuffle","text":"x"}'],
     ['not JSON', '{"e":'],
   ];

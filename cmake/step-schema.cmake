@@ -1,0 +1,25 @@
+# Checks (MODE=check) or writes (MODE=write) what is made from the step
+# records' shape by TOOL: web/site/step-schema.js and doc/web.md's table.
+set(stale "")
+function(made file)
+  execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE text
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${TOOL} ${ARGN} failed")
+  endif()
+  if(MODE STREQUAL "write")
+    file(WRITE ${SOURCE}/${file} "${text}")
+    return()
+  endif()
+  file(READ ${SOURCE}/${file} kept)
+  string(REPLACE "\r\n" "\n" kept "${kept}")
+  if(NOT kept STREQUAL text)
+    set(stale ${stale} ${file} PARENT_SCOPE)
+  endif()
+endfunction()
+made(web/site/step-schema.js js)
+made(doc/web.md doc ${SOURCE}/doc/web.md)
+if(stale)
+  message(FATAL_ERROR "Stale beside the step records' shape: ${stale}; "
+                      "`cmake --build BUILD --target step-schema` writes it anew.")
+endif()
