@@ -49,6 +49,7 @@ export class StepLog {
     const shapeFault = faultOfShape(record);
     if (shapeFault) return shapeFault;
     const handler = kApply[record.e];
+    if (!handler) return 'a kind the picture does not draw';
     // States share what does not change; what changes is copied first.
     const next = { ...this.state, record, text: record.text, kind: record.e };
     const fault = handler(next, record);

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { StepLog, endOfPass } from '../site/steps-model.js';
+import { kRecordShapes } from '../site/step-schema.js';
 import { fixture, logOf } from './fixtures/step-log.mjs';
 
 test('one state per record, whatever the batches cut', () => {
@@ -80,4 +81,21 @@ test('a large table: sketches, pass groups, the summary and the calls, no values
   assert.equal(last.passGroups.length, 3);
   assert.equal(last.summary.exchanges, 50);
   assert.deepEqual(last.calls.map((c) => c.depth), [1, 2, 3, 4, 5, 6]);
+});
+
+test('every kind of record the program writes has its state', () => {
+  const sample = { unsigned: 1, signed: 1, boolean: true, string: 'x', nanos: null,
+                   values: [1, 2, 3], buckets: [[1, 2]], groups: [[1, 3, 0]] };
+  for (const [kind, shape] of Object.entries(kRecordShapes)) {
+    const record = { e: kind };
+    for (const field of shape.fields) {
+      if (field.presence === 'empty') continue;
+      record[field.key] = field.type === 'choice' ? field.choices[0] : sample[field.type];
+    }
+    record.text = 'x';
+    const log = logOf('{"e":"sort","n":3,"values":[1,2,3],"text":"s"}\n' +
+                      JSON.stringify(record) + '\n');
+    assert.ok(!log.faults.some((f) => f.startsWith('a kind the picture does not draw')),
+              kind);
+  }
 });
