@@ -1,5 +1,6 @@
 // web/tools/serve.js: what it answers for paths a browser would not send,
-// and that it still answers afterwards.
+// the isolation headers on every answer, and that it still answers
+// afterwards.
 //   node --test web/test/serve.test.js
 'use strict';
 const { test, before, after } = require('node:test');
@@ -14,17 +15,22 @@ let work;
 let server;
 let port;
 
-// A site with a folder that has an index, one that has none, and links in
-// and out; beside it, a file no request may reach.
+// A site with a folder that has an index, one that has none, one whose
+// index is a link out, and links in and out; beside it, a file and a
+// folder whose name begins with the site's, which no request may reach.
 before(async () => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-serve-'));
   const site = path.join(work, 'site');
   fs.mkdirSync(path.join(site, 'sub'), { recursive: true });
   fs.mkdirSync(path.join(site, 'bare'));
+  fs.mkdirSync(path.join(site, 'linked'));
+  fs.mkdirSync(path.join(work, 'site-private'));
   fs.writeFileSync(path.join(site, 'index.html'), 'top');
   fs.writeFileSync(path.join(site, 'sub', 'index.html'), 'sub');
   fs.writeFileSync(path.join(site, 'a b.txt'), 'spaced');
   fs.writeFileSync(path.join(work, 'secret'), 'secret');
+  fs.writeFileSync(path.join(work, 'site-private', 'x'), 'secret');
+  fs.symlinkSync(path.join(work, 'secret'), path.join(site, 'linked', 'index.html'));
   fs.symlinkSync(path.join(work, 'secret'), path.join(site, 'out'));
   fs.symlinkSync(work, path.join(site, 'outdir'));
   fs.symlinkSync(path.join(site, 'sub', 'index.html'), path.join(site, 'in'));
@@ -50,13 +56,20 @@ function get(requestPath) {
       let body = '';
       response.setEncoding('utf8');
       response.on('data', (piece) => { body += piece; });
-      response.on('end', () => resolve({ status: response.statusCode, body }));
+      response.on('end', () => resolve({ status: response.statusCode, body,
+                                         headers: response.headers }));
     });
     request.on('error', reject);
   });
 }
 
-test('bad paths are refused, and the server answers on', async (t) => {
+// Each answer, refusals too, isolates the page the browser shows for it.
+function assertIsolating(answer) {
+  assert.equal(answer.headers['cross-origin-opener-policy'], 'same-origin');
+  assert.equal(answer.headers['cross-origin-embedder-policy'], 'require-corp');
+}
+
+test('bad paths are refused, every answer isolates, and the server answers on', async (t) => {
   const cases = [
     // path, status, body (when served)
     ['/%E0%A4%A', 400],
@@ -68,9 +81,12 @@ test('bad paths are refused, and the server answers on', async (t) => {
     ['/sub/..%2f..%2fsecret', 403],
     ['/..%2f/secret', 403],
     ['/..%5csecret', 404],  // a backslash is a name's character here
+    ['/..%2fsite-private/x', 403],  // a sibling whose name begins with the site's
     ['/out', 403],
     ['/outdir/secret', 403],
     ['/outdir/', 403],
+    ['/linked/', 403],  // a folder whose index leads out
+    ['/linked', 403],
     ['/bare/', 404],
     ['/bare', 404],
     ['/missing.js', 404],
@@ -87,7 +103,9 @@ test('bad paths are refused, and the server answers on', async (t) => {
       assert.equal(answer.status, status);
       if (body !== undefined) assert.equal(answer.body, body);
       assert.notEqual(answer.body, 'secret');
-      assert.deepEqual(await get('/'), { status: 200, body: 'top' });
+      assertIsolating(answer);
+      const top = await get('/');
+      assert.deepEqual([top.status, top.body], [200, 'top']);
     });
   }
 });

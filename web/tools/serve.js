@@ -54,8 +54,16 @@ async function locate(requestUrl) {
   }
 }
 
+// On every answer, refusals too: whatever page of the site a browser lands
+// on, a 404 among them, is isolated as the others are.
+const isolation = isolate ? {
+  'Cross-Origin-Opener-Policy': 'same-origin',
+  'Cross-Origin-Embedder-Policy': 'require-corp',
+  'Cross-Origin-Resource-Policy': 'same-origin',
+} : {};
+
 function fail(response, status) {
-  response.writeHead(status, { 'Content-Type': 'text/plain' }).end(`${status}\n`);
+  response.writeHead(status, { 'Content-Type': 'text/plain', ...isolation }).end(`${status}\n`);
 }
 
 const server = http.createServer(async (request, response) => {
@@ -72,12 +80,8 @@ const server = http.createServer(async (request, response) => {
     const headers = {
       'Content-Type': types[path.extname(file)] || 'application/octet-stream',
       'Cache-Control': 'no-cache',
+      ...isolation,
     };
-    if (isolate) {
-      headers['Cross-Origin-Opener-Policy'] = 'same-origin';
-      headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
-      headers['Cross-Origin-Resource-Policy'] = 'same-origin';
-    }
     response.writeHead(200, headers).end(request.method === 'HEAD' ? undefined : data);
   });
 });
