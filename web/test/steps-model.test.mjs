@@ -63,12 +63,55 @@ test('records that do not fit the table drawn or the records\' shape are refused
   }
 });
 
-test('to the end of the pass, then of the search', () => {
-  const { states } = logOf(fixture('three.jsonl'));
-  const kinds = states.map((s) => s.kind);
-  assert.equal(endOfPass(states, 0), kinds.indexOf('passEnd'));
-  assert.equal(endOfPass(states, kinds.indexOf('sortEnd')), kinds.indexOf('result'));
-  assert.equal(endOfPass(states, states.length - 1), states.length - 1);
+test('to the end of the pass: each pass\'s end, then the sort\'s summary, then the result', () => {
+  const cases = [
+    // the records, where "to the end of the pass" stops, pressed from the
+    // first state on
+    ['three.jsonl', ['passEnd 1', 'passEnd 2', 'passEnd 3', 'sortEnd', 'result']],
+    ['sevens.jsonl', ['passEnd 1', 'sortEnd', 'result']],
+    ['large.jsonl', ['sortEnd', 'result']],
+  ];
+  for (const [name, expected] of cases) {
+    const { states } = logOf(fixture(name));
+    const label = (s) => (s.kind === 'passEnd' ? `passEnd ${s.pass}` : s.kind);
+    const stops = [];
+    for (let at = 0; at < states.length - 1 && stops.length <= expected.length;) {
+      at = endOfPass(states, at);
+      stops.push(label(states[at]));
+    }
+    assert.deepEqual(stops, expected, name);
+    // From a comparison, to the end of its own pass; from the last state,
+    // nowhere.
+    const comparing = states.findIndex((s) => s.kind === 'compare');
+    if (comparing >= 0) {
+      assert.equal(label(states[endOfPass(states, comparing)]), 'passEnd 1', name);
+    }
+    assert.equal(endOfPass(states, states.length - 1), states.length - 1, name);
+  }
+});
+
+// The counters are the summary's, whatever the records before it showed.
+test('when the sort ends, the whole table is in place, no pair is marked, and the counters are the summary\'s', () => {
+  const cases = [
+    // the records, the values by slot (null: a large table's, not given),
+    // the counters: pass, comparisons, exchanges
+    ['three.jsonl', [1, 2, 3], [3, 6, 2]],
+    ['sevens.jsonl', [7, 7, 7], [3, 6, 0]],
+    ['large.jsonl', null, [30, 870, 50]],
+  ];
+  for (const [name, values, counters] of cases) {
+    const { states } = logOf(fixture(name));
+    const at = states.findIndex((s) => s.kind === 'sortEnd');
+    const end = states[at];
+    assert.deepEqual([end.pass, end.comparisons, end.exchanges], counters, name);
+    assert.equal(end.summary, end.record, name);
+    assert.equal(end.compared, 0, name);
+    assert.deepEqual(end.values, values, name);
+    if (values) {
+      // Slots 1..n, all of them; and so on through the search.
+      for (const s of states.slice(at)) assert.equal(s.sortedFrom, 1, `${name} ${s.kind}`);
+    }
+  }
 });
 
 test('a large table: sketches, pass groups, the summary and the calls, no values', () => {
