@@ -79,6 +79,18 @@ TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
        {13, 0x3e98320b, 0x00000008, 0x7},
        sse41,
        sse41},
+      // A hypervisor that hides AVX in leaf 1 but leaves AVX2 in leaf 7 and
+      // the system's AVX state: OSXSAVE alone must not let AVX2 through.
+      {"Intel Core i7-4770 under a hypervisor that hides AVX",
+       {13, 0x6ffafbbf, 0x000027ab, 0x7},
+       sse41,
+       sse41},
+      // AVX-512F without AVX-512DQ, the bit beside it: all the kernels
+      // need.
+      {"Intel Xeon Phi 7210 (Knights Landing): AVX-512F, CD, ER, PF, no DQ",
+       {13, 0x7ff8f3bf, 0x1c0d23ab, 0xe7},
+       avx512,
+       avx2},
       // A highest leaf cut down, as a hypervisor may: exactly at leaf 7,
       // which tells AVX2 and AVX-512, and one below it, where leaf 7's
       // answer is another leaf's.
