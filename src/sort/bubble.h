@@ -7,6 +7,7 @@
 #ifndef WB_SORT_BUBBLE_H_
 #define WB_SORT_BUBBLE_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,11 @@ struct Threading {
   // team of threads is timed against one thread again; 0: a 64th of the
   // run. Not 0: every run of more than one thread is weighed so. For tests.
   std::size_t stage = 0;
+  // Stands in for the clock that times each stage of a weighed run, given
+  // whether the team ran it and its sweeps; empty: the steady clock. For
+  // tests.
+  std::function<std::chrono::duration<double>(bool team, std::size_t sweeps)>
+      stage_time;
 };
 
 // The tables at least this large are sorted on several threads, by default.

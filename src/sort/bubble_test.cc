@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
@@ -17,6 +19,13 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "sort/hand_over.h"
+#include "sort/test_sleepers.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace wb {
 
@@ -420,6 +429,172 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// The helpers wait for the team's count before they take their sweeps:
+// once it is published every one of them must wake, not merely one, or the
+// sweeps of the others never come. Here each helper is asleep on the count
+// before the next is started (on Linux, where /proc shows it), so that the
+// count finds them all waiting.
+TEST(Team, WakesEveryHelperAsleepOnItsCount) {
+  constexpr std::size_t kThreads = 5;
+  const std::size_t passes = 3 * kThreads;  // sweeps for every helper
+  const std::size_t n = 1000;
+  std::mt19937 random(19);
+  const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
+  Guarded expected(values);
+  ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
+  std::size_t asleep = 0;
+  Threading threading;
+  threading.threads = kThreads;
+  threading.chunk = 64;
+  threading.start = [&asleep](std::function<void()> body) {
+    const auto id = std::make_shared<std::atomic<long>>(0);
+    std::thread helper([id, body = std::move(body)] {
+      id->store(test::ThisThread());
+      body();
+    });
+#if defined(__linux__)
+    while (id->load() == 0) std::this_thread::yield();
+    while (!test::Asleep(id->load())) std::this_thread::yield();
+    ++asleep;
+#endif
+    return helper;
+  };
+  Guarded got(values);
+  Watchdog watchdog("plain: 4 helpers asleep on the team's count", 1, kThreads);
+  ASSERT_TRUE(RunBubblePasses("plain", got.data(), n, passes,
+                              watchdog.Progress(), threading));
+  EXPECT_EQ(got.values(), expected.values());
+  EXPECT_TRUE(got.guards_intact());
+#if defined(__linux__)
+  EXPECT_EQ(asleep, kThreads - 1);
+#endif
+}
+
+// Held to one CPU, or to two, as `taskset -c 0` or `taskset -c 0,1` holds
+// the program: a table large enough for threads gets one for each CPU it
+// may run on, not for each the machine has. On a thread held so, which
+// alone is held, and whose threads inherit it.
+TEST(Team, TakesAThreadForEachCpuTheAffinityAllows) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "held to CPUs here by Linux's sched_setaffinity";
+#else
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  for (const int cpus : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << "held to " << cpus << " CPUs");
+    if (CPU_COUNT(&all) < cpus) {
+      std::printf("this test may run on fewer than %d CPUs\n", cpus);
+      continue;
+    }
+    std::size_t threads = 0;
+    std::size_t helpers = 0;
+    std::thread([&] {
+      cpu_set_t held;
+      CPU_ZERO(&held);
+      for (int cpu = 0, set = 0; set < cpus; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &held);
+          ++set;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+      threads = DefaultThreads(kThreadsPayFrom);
+      std::vector<std::int32_t> values(kThreadsPayFrom);
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = static_cast<std::int32_t>(values.size() - i);
+      }
+      Threading threading;
+      threading.start = [&helpers](std::function<void()> body) {
+        ++helpers;
+        return std::thread(std::move(body));
+      };
+      Watchdog watchdog("plain: held to " + std::to_string(cpus) + " CPUs", 1,
+                        static_cast<std::size_t>(cpus));
+      ASSERT_TRUE(RunBubblePasses("plain", values.data(), values.size(), 4,
+                                  watchdog.Progress(), threading));
+    }).join();
+    EXPECT_EQ(threads, static_cast<std::size_t>(cpus));
+    EXPECT_EQ(helpers, static_cast<std::size_t>(cpus - 1));
+  }
+#endif
+}
+
+// A long run goes in stages, each timed, on the team or on one thread: the
+// team first, then one thread for a trial, then the faster, with the slower
+// tried again every 8 stages, unless the team scales nearly fully (a
+// speed-up of three quarters of its threads or more). Here the clock gives
+// each stage a time by its sweeps and who ran it; the stages are of 8
+// sweeps, the trials of 4.
+TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
+  constexpr std::size_t kThreads = 4;
+  const std::size_t sweeps = 140;  // plain: a pass each
+  const std::size_t n = 300;
+  const auto times = [](const char* stage, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += stage;
+    return text;
+  };
+  const struct {
+    const char* name;
+    double team;  // time per sweep: before the team's fifth stage,
+    double late;  // and from it on
+    std::string stages;
+  } cases[] = {
+      {"the team slower", 2.0, 2.0,
+       "T8 O4 " + times("O8 ", 7) + "T4 " + times("O8 ", 7) + "T4 O8 "},
+      {"the team twice as fast", 0.5, 0.5,
+       "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
+      {"the team 3.3 times as fast", 0.3, 0.3, "T8 O4 " + times("T8 ", 16)},
+      {"the team faster, then slower", 0.5, 2.0,
+       "T8 O4 T8 T8 T8 T8 O8 O8 O8 T4 " + times("O8 ", 7) + "T4 O8 "},
+  };
+  std::mt19937 random(23);
+  const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
+  Guarded expected(values);
+  ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, sweeps));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string stages;
+    int team_stages = 0;
+    Threading threading;
+    threading.threads = kThreads;
+    threading.chunk = 16;
+    threading.stage = 8;
+    threading.stage_time = [&](bool team, std::size_t count) {
+      stages += (team ? "T" : "O") + std::to_string(count) + " ";
+      const double per_sweep = !team               ? 1.0
+                               : ++team_stages < 5 ? c.team
+                                                   : c.late;
+      return std::chrono::duration<double>(per_sweep *
+                                           static_cast<double>(count));
+    };
+    Guarded got(values);
+    Watchdog watchdog(std::string("plain: weighed, ") + c.name, 1, kThreads);
+    ASSERT_TRUE(RunBubblePasses("plain", got.data(), n, sweeps,
+                                watchdog.Progress(), threading));
+    EXPECT_EQ(stages, c.stages);
+    EXPECT_EQ(got.values(), expected.values());
+  }
+}
+
+// A sweep hands over an eighth of each thread's share of the table at a
+// time, no fewer than 2,048 values and no more than 32,768.
+TEST(HandOver, ChunkIsAnEighthOfEachThreadsShareWithinItsBounds) {
+  const struct {
+    std::size_t n;
+    std::size_t threads;
+    std::size_t chunk;
+  } cases[] = {
+      {5'000, 2, 2'048},      {65'536, 4, 2'048},   {65'600, 4, 2'050},
+      {131'072, 4, 4'096},    {999'999, 16, 7'812}, {2'097'152, 8, 32'768},
+      {2'097'408, 8, 32'768}, {999'999, 2, 32'768}, {999'999, 1, 32'768},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kernels::HandOverChunk(c.n, c.threads), c.chunk)
+        << "n " << c.n << ", threads " << c.threads;
+  }
+}
 
 TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
   const std::vector<BubbleKernel> kernels = BubbleKernels();

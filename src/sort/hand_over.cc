@@ -57,4 +57,17 @@ std::size_t SweepLink::Advance(std::size_t step, std::size_t written) const {
 
 void SweepLink::Finish() const { Publish(own_base_ + n_); }
 
+// A sweep that follows close behind the one before it reads lines that
+// CPU is still writing around, and polls a count it keeps storing: on AMD
+// Zen 5, two threads ran at 89 compare-exchanges per ns of processor time
+// with a hand-over every 2,048 values and 96.5 with one every 32,768 (one
+// thread: 97 to 99). But each thread trails the one before by a chunk at
+// least, and the wavefront stays full only while the threads' trail is a
+// small part of the table.
+std::size_t HandOverChunk(std::size_t n, std::size_t threads) {
+  constexpr std::size_t kLeast = 2048;
+  constexpr std::size_t kMost = 32768;
+  return std::clamp(n / (8 * threads), kLeast, kMost);
+}
+
 }  // namespace wb::kernels

@@ -58,6 +58,10 @@ class SweepLink {
   std::size_t chunk_;
 };
 
+// The values a sweep writes between two hand-overs, when `threads` share a
+// table of n: an eighth of each thread's share, within 2,048 and 32,768.
+std::size_t HandOverChunk(std::size_t n, std::size_t threads);
+
 }  // namespace wb::kernels
 
 #endif  // WB_SORT_HAND_OVER_H_

@@ -9,12 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "sort/test_sleepers.h"
+
 #if defined(__linux__)
 #include <sched.h>
-#include <unistd.h>
-
-#include <fstream>
-#include <string>
 #endif
 
 namespace wb {
@@ -42,26 +40,9 @@ TEST(Threads, CountTheCpusThisProcessMayRunOn) {
 #endif
 }
 
-// The kernel's number of the calling thread, where /proc shows its state.
-long ThisThread() {
+using test::ThisThread;
 #if defined(__linux__)
-  return gettid();
-#else
-  return 0;
-#endif
-}
-
-#if defined(__linux__)
-// Whether the thread sleeps in the kernel, as /proc shows it; without a
-// /proc to tell, as if it did.
-bool Asleep(long thread) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return true;
-  const std::size_t name_end = line.rfind(')');
-  return name_end != std::string::npos && line.size() > name_end + 2 &&
-         line[name_end + 2] == 'S';
-}
+using test::Asleep;
 #endif
 
 // Each sleeper waits until the value leaves 0: one WakeAll after the change

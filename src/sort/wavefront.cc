@@ -74,27 +74,15 @@ std::size_t RunSweeps(const Sweeps& sweeps) {
   return shown;
 }
 
-// A sweep that follows close behind the one before it reads lines that
-// CPU is still writing around, and polls a count it keeps storing: on AMD
-// Zen 5, two threads ran at 89 compare-exchanges per ns of processor time
-// with a hand-over every 2,048 values and 96.5 with one every 32,768 (one
-// thread: 97 to 99). But each thread trails the one before by a chunk at
-// least, and the wavefront stays full only while the threads' trail is a
-// small part of the table.
-std::size_t HandOverChunk(std::size_t n, std::size_t threads) {
-  constexpr std::size_t kLeast = 2048;
-  constexpr std::size_t kMost = 32768;
-  return std::clamp(n / (8 * threads), kLeast, kMost);
-}
-
 // Sweeps [begin, end) on up to `wanted` threads, this one among them.
 // Returns the passes last shown as done.
 std::size_t RunStage(const Job& job, std::size_t begin, std::size_t end,
                      std::size_t wanted, const Threading& threading,
                      const PassProgress& progress) {
   wanted = std::min(wanted, end - begin);
-  const std::size_t chunk =
-      threading.chunk != 0 ? threading.chunk : HandOverChunk(job.n, wanted);
+  const std::size_t chunk = threading.chunk != 0
+                                ? threading.chunk
+                                : kernels::HandOverChunk(job.n, wanted);
   if (wanted <= 1) {
     return RunSweeps({.job = job,
                       .begin = begin,
@@ -179,9 +167,10 @@ std::size_t RunWeighingTheTeam(const Job& job, std::size_t sweeps,
     const auto start = std::chrono::steady_clock::now();
     shown =
         RunStage(job, done, end, with_team ? wanted : 1, threading, progress);
-    (with_team ? team_pace : one_pace) =
-        (std::chrono::steady_clock::now() - start) /
-        static_cast<double>(end - done);
+    const Seconds took = threading.stage_time
+                             ? threading.stage_time(with_team, end - done)
+                             : std::chrono::steady_clock::now() - start;
+    (with_team ? team_pace : one_pace) = took / static_cast<double>(end - done);
     done = end;
   };
   run(true, stage);
