@@ -538,6 +538,56 @@ TEST(Pause, ShowsThePromptAgainAfterAStopAndContinue) {
   EXPECT_EQ(run.Status(), 0);
 }
 
+// A continue that no stop came before (`kill -CONT`) leaves the screen as
+// it was: the prompt is not written again.
+TEST(Pause, AContinueWithoutAStopShowsNothingMore) {
+  TerminalRun run;
+  run.Type("1 0 1\n");
+  const std::string prompt(kPausePrompt);
+  ASSERT_TRUE(run.WaitFor(prompt));
+  run.Signal(SIGCONT);
+  // The signal is handled before the key is read: the prompt, were it
+  // written again, would come before the line end that follows the key.
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+  run.Drain(100ms);
+  EXPECT_EQ(Occurrences(run.Screen(), prompt), 1u) << run.Screen();
+  EXPECT_TRUE(run.Screen().ends_with(prompt + "\r\n")) << run.Screen();
+}
+
+// With standard output going to a file, Ctrl-Z and `fg` at the pause write
+// nothing into it: the prompt is shown again only on a terminal, which the
+// shell has written over.
+TEST(Pause, AStopAndContinueWriteNoPromptIntoAFile) {
+  Launch launch;
+  launch.job_control = true;
+  launch.out = Launch::Out::kFile;
+  TerminalRun run(launch);
+  run.Type("1 0 1\n");
+  // The pause waits once the terminal is in key mode.
+  termios waiting{};
+  for (int i = 0; i < 3000; ++i) {
+    waiting = run.Mode();
+    if ((waiting.c_lflag & ICANON) == 0) break;
+    usleep(10'000);
+  }
+  ASSERT_EQ(waiting.c_lflag & ICANON, 0u) << "the pause never began";
+  run.Type("\x1a");
+  ASSERT_TRUE(run.Stopped()) << "never stopped";
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.ModeBecomes(waiting)) << "continued without key mode";
+  run.Type("k");
+  EXPECT_EQ(run.Status(), 0);
+  EXPECT_EQ(run.Output(),
+            "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
+            "Podaj liczby do posortowania i wyszukania\n"
+            "Wprowadzone liczby\n1, \n"
+            "Wprowadzone liczby po posortowaniu\n1, \n"
+            "Podaj liczbe do wyszukania:\n"
+            "Szukana liczba jest na pozycji:1\n" +
+                std::string(kPausePrompt) + "\n");
+}
+
 // Ctrl-D in the middle of a typed line: the message that follows starts on
 // a line of its own instead of after the typed text.
 TEST(Input, AMessageAfterAnUnfinishedLineStartsOnItsOwn) {

@@ -64,11 +64,13 @@ TerminalRun::TerminalRun(Launch launch) {
       close(pipe_ends[1]);
     } else if (launch.out == Launch::Out::kFile) {
       dup2(out_file, STDOUT_FILENO);
-      // Past the limit a write fails with EFBIG instead of a signal.
-      signal(SIGXFSZ, SIG_IGN);
-      const auto limit = static_cast<rlim_t>(launch.out_limit);
-      const rlimit file_size{limit, limit};
-      if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+      if (launch.out_limit > 0) {
+        // Past the limit a write fails with EFBIG instead of a signal.
+        signal(SIGXFSZ, SIG_IGN);
+        const auto limit = static_cast<rlim_t>(launch.out_limit);
+        const rlimit file_size{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
+      }
     }
     if (launch.err_to_file) dup2(err_file_, STDERR_FILENO);
     // On the terminal's one open file, which all its descriptors share.
@@ -160,6 +162,11 @@ int TerminalRun::MakeTemp(std::string& path) {
 
 std::string TerminalRun::Errors() const {
   std::ifstream in(err_path_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string TerminalRun::Output() const {
+  std::ifstream in(out_path_, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -24,7 +24,8 @@ struct Launch {
   std::vector<std::string> command = {WB_PROGRAM};
   // Standard input from this file instead of the terminal.
   const char* input = nullptr;
-  // kFile: a file that may grow to out_limit bytes and no further.
+  // kFile: a file that may grow to out_limit bytes and no further (0: no
+  // limit).
   enum class Out { kTerminal, kNull, kPipe, kFile } out = Out::kTerminal;
   std::size_t out_limit = 0;
   // Standard error to a file instead of the terminal.
@@ -53,6 +54,8 @@ class TerminalRun {
 
   // For Launch::err_to_file: what the program wrote there.
   std::string Errors() const;
+  // For Launch::Out::kFile: what the program wrote there.
+  std::string Output() const;
 
   // For Launch::Out::kPipe: reads standard output until `text` shows; false
   // if it ends first.
