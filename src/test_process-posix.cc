@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
@@ -9,15 +10,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -107,6 +112,186 @@ void WriteAll(int fd, const std::string& bytes) {
 #elif defined(__riscv) && __riscv_xlen == 64
 #define WB_AUDIT_ARCH AUDIT_ARCH_RISCV64
 #endif
+#endif
+
+#if defined(__linux__)
+// The fields of a /proc stat line after the name, which may hold blanks
+// and parentheses of its own: the state first, then the parent.
+std::vector<std::string> StatFields(const std::string& path) {
+  const std::string stat = ReadFile(path.c_str());
+  const std::size_t name_end = stat.rfind(')');
+  std::vector<std::string> fields;
+  if (name_end == std::string::npos) return fields;
+  std::istringstream split(stat.substr(name_end + 1));
+  for (std::string field; split >> field;) fields.push_back(field);
+  return fields;
+}
+
+// The numbered entries of a /proc folder: its processes, or its threads.
+std::vector<pid_t> Numbered(const std::string& folder) {
+  std::vector<pid_t> ids;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return ids;
+  while (const dirent* entry = readdir(dir)) {
+    char* end = nullptr;
+    const long id = std::strtol(entry->d_name, &end, 10);
+    if (*end == '\0' && id > 0) ids.push_back(static_cast<pid_t>(id));
+  }
+  closedir(dir);
+  return ids;
+}
+
+// `root` and every process it started, and theirs: a wrapper's program too.
+std::vector<pid_t> ProcessTree(pid_t root) {
+  std::vector<std::pair<pid_t, pid_t>> parents;
+  for (const pid_t pid : Numbered("/proc")) {
+    const std::vector<std::string> fields =
+        StatFields("/proc/" + std::to_string(pid) + "/stat");
+    if (fields.size() > 1) {
+      parents.emplace_back(pid, static_cast<pid_t>(std::stol(fields[1])));
+    }
+  }
+  std::vector<pid_t> tree{root};
+  for (std::size_t k = 0; k < tree.size(); ++k) {
+    for (const auto& [pid, parent] : parents) {
+      if (parent == tree[k]) tree.push_back(pid);
+    }
+  }
+  return tree;
+}
+
+// The processor time the processes have taken, their reaped children's
+// included, in clock ticks: it only grows while any of them runs.
+long long ProcessorTime(const std::vector<pid_t>& tree) {
+  long long ticks = 0;
+  for (const pid_t pid : tree) {
+    const std::vector<std::string> fields =
+        StatFields("/proc/" + std::to_string(pid) + "/stat");
+    // utime, stime, cutime and cstime.
+    for (std::size_t k = 11; k <= 14 && k < fields.size(); ++k) {
+      ticks += std::stoll(fields[k]);
+    }
+  }
+  return ticks;
+}
+
+// What the processes' threads were doing: "17 thread(s): 1 running, 16
+// asleep in futex_wait_queue".
+std::string ThreadsOf(const std::vector<pid_t>& tree) {
+  std::map<std::string, int> counts;
+  int threads = 0;
+  for (const pid_t pid : tree) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    for (const pid_t tid : Numbered(tasks)) {
+      const std::string task = tasks + std::to_string(tid);
+      const std::vector<std::string> fields = StatFields(task + "/stat");
+      if (fields.empty()) continue;
+      const std::string& state = fields[0];
+      std::string how;
+      if (state == "R") {
+        how = "running";
+      } else if (state == "S" || state == "D") {
+        how = "asleep";
+        const std::string wchan = ReadFile((task + "/wchan").c_str());
+        if (!wchan.empty() && wchan != "0") how.append(" in ").append(wchan);
+      } else {
+        how.append("in state ").append(state);
+      }
+      ++counts[how];
+      ++threads;
+    }
+  }
+  std::string text = std::to_string(threads) + " thread(s):";
+  for (const auto& [how, count] : counts) {
+    text += " " + std::to_string(count) + " " + how + ",";
+  }
+  text.pop_back();
+  return text;
+}
+
+// Where the dialogue stood, by what the program had written of it.
+std::string DialoguePart(const std::string& out) {
+  const std::string listing = "Wprowadzone liczby\n";
+  const std::string sorted = "Wprowadzone liczby po posortowaniu\n";
+  const std::size_t listed = out.find(listing);
+  if (listed == std::string::npos) return "before its first listing";
+  if (out.find('\n', listed + listing.size()) == std::string::npos) {
+    return "in its first listing";
+  }
+  const std::size_t resorted = out.find(sorted);
+  if (resorted == std::string::npos) {
+    return "in the sort: the first listing written, the sorted one not begun";
+  }
+  if (out.find('\n', resorted + sorted.size()) == std::string::npos) {
+    return "in its sorted listing";
+  }
+  return "after its sorted listing";
+}
+
+// Ends the program when it has taken no processor time for a minute: a
+// thread of the sort that sleeps on a wake-up that never comes (the sort's
+// threads sleep, not spin, on a hand-over that is late) would otherwise
+// hold the test until ctest's limit, with nothing said. A live run, however
+// loaded the machine, takes some processor time every minute. Says where
+// the dialogue stood and what the threads were doing.
+class Watchdog {
+ public:
+  // `out`: the program's standard output, or nullptr where it is a pipe.
+  Watchdog(pid_t pid, std::string name, const TempFile* out)
+      : pid_(pid), name_(std::move(name)), out_(out), thread_([this] {
+          Watch();
+        }) {}
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() { End(); }
+
+  // Once the program has ended, before it is reaped (so that its pid
+  // names no other process meanwhile): why the watchdog ended it, or "".
+  std::string End() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      ended_ = true;
+    }
+    changed_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    return verdict_;
+  }
+
+ private:
+  static constexpr std::chrono::seconds kQuiet{60};
+
+  void Watch() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    long long seen = ProcessorTime(ProcessTree(pid_));
+    auto since = std::chrono::steady_clock::now();
+    while (!changed_.wait_for(lock, std::chrono::seconds(1),
+                              [this] { return ended_; })) {
+      const std::vector<pid_t> tree = ProcessTree(pid_);
+      const long long now = ProcessorTime(tree);
+      if (now != seen) {
+        seen = now;
+        since = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - since >= kQuiet) {
+        verdict_ = name_ + " took no processor time for " +
+                   std::to_string(kQuiet.count()) + " s" +
+                   (out_ != nullptr ? ", " + DialoguePart(out_->Contents())
+                                    : std::string()) +
+                   "; " + ThreadsOf(tree) + "; ended by the test";
+        for (const pid_t pid : tree) kill(pid, SIGKILL);
+        return;
+      }
+    }
+  }
+
+  const pid_t pid_;
+  const std::string name_;
+  const TempFile* const out_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  std::string verdict_;
+  std::thread thread_;  // last: it starts once the rest is there
+};
 #endif
 
 }  // namespace
@@ -267,6 +452,9 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
          errno == EINTR) {
   }
   close(report[0]);
+#if defined(__linux__)
+  Watchdog watchdog(pid, argv[0], plumbing.nonblocking_pipes ? nullptr : &out);
+#endif
 
   Run run;
   if (plumbing.nonblocking_pipes) {
@@ -301,8 +489,18 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
 
   int status = 0;
   rusage usage{};
+#if defined(__linux__)
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) < 0 &&
+         errno == EINTR) {
+  }
+  const std::string verdict = watchdog.End();
+#endif
   while (wait4(pid, &status, 0, &usage) < 0) {
   }
+#if defined(__linux__)
+  if (!verdict.empty()) throw std::runtime_error("RunProgram: " + verdict);
+#endif
   if (got == static_cast<ssize_t>(sizeof refusal)) {
     static const char* const kHow[] = {" on one CPU", " without threads", ""};
     throw std::runtime_error(std::string("cannot start ") + argv[0] +

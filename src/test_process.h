@@ -61,7 +61,9 @@ struct Piece {
 // WB_TEST_WRAPPER (say "valgrind -q --error-exitcode=99") runs it instead,
 // when set. Throws "cannot start ...: reason" when the program (or the
 // wrapper) cannot be started as asked, rather than report a run that never
-// was.
+// was. On Linux, a program (with whatever it started) that takes no
+// processor time for a minute hangs: it is ended, and RunProgram throws,
+// saying where the dialogue stood and what its threads were waiting in.
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
 inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
   return RunProgram(std::vector<Piece>{{input}}, plumbing);
