@@ -980,6 +980,38 @@ test('on a plain static host the page isolates itself, then works offline, and t
   }
 });
 
+// A host that never isolates the page: no headers from the server, and a
+// service worker that adds none. The page reloads once for its service
+// worker, is still not isolated, and runs on one thread rather than
+// reload again.
+test('on a host that never isolates it, the page reloads once, then runs on one thread', async () => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-never-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  fs.writeFileSync(path.join(copy, 'service-worker.js'),
+                   "self.addEventListener('install', () => self.skipWaiting());\n" +
+                   "self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));\n");
+  // The tab counts the page's loads before any script of its own runs.
+  const index = path.join(copy, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<meta charset="utf-8">',
+    '<meta charset="utf-8">\n<script>sessionStorage.setItem("loads", ' +
+    'String(Number(sessionStorage.getItem("loads")) + 1));</script>'));
+  servers.never = await serve('node', ['web/tools/serve.js', copy, '0', '--no-isolation']);
+  try {
+    const page = await open('never', { greeting: false });
+    // A page that reloads on and on never greets: a third load ends the wait.
+    await page.waitForFunction(() => Number(sessionStorage.getItem('loads')) > 2 ||
+      (globalThis.wbPage !== undefined && wbPage.out.startsWith('Program')));
+    assert.equal(await page.evaluate(() => Number(sessionStorage.getItem('loads'))), 2);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+    assert.match(await page.textContent('#status'), /jednym wątku/);
+    await page.close();
+  } finally {
+    await stop(servers.never);
+    delete servers.never;
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
 // The resident memory of this browser's processes (those this test
 // process started), in bytes.
 function browserMemory() {
@@ -1096,6 +1128,45 @@ test('a file of several hundred megabytes dropped on the page is read in pieces,
         // and WebKitGTK collect them late (by 260 to 420 MiB here), which
         // says nothing of what the page keeps.
         if (engine === 'chromium') assert.ok(grew < size / 2, `grew by ${grew} bytes`);
+        await page.close();
+      });
+    }
+  } finally {
+    fs.rmSync(work, { recursive: true, force: true });
+  }
+});
+
+// A program that stops reading for a while: it sorts a table of 100,000
+// numbers before it reads the number to find, with far more of the file
+// after that number than the page may hold. The program reads nothing
+// while it sorts, so whatever the page reads of the file then it holds:
+// a piece and the next at most, on threads and on one.
+test('while the program sorts, the page holds at most two pieces of a dropped file unread', async (t) => {
+  const work = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-ahead-'));
+  const file = path.join(work, 'liczby.txt');
+  const numbers = randomNumbers(100000);
+  fs.writeFileSync(file, numbers);
+  fs.appendFileSync(file, Buffer.alloc(64 << 20, '7\n'));
+  // What follows the number to find is never read.
+  const expected = nativeRun(numbers);
+  try {
+    for (const [name, which, serviceWorkers] of [['threads', 'isolated', true],
+                                                 ['one thread', 'plain', false]]) {
+      await t.test(name, async () => {
+        const page = await open(which, { serviceWorkers });
+        await dropFromDisk(page, file);
+        const run = await result(page);
+        assert.equal(run.out, expected.out);
+        assert.equal(run.status, expected.status);
+        if (which === 'plain') {
+          assert.equal(run.workers, 0);
+        } else if (await sharedMemory(page) &&
+                   await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
+          assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
+        }
+        const held = await page.evaluate(() => wbPage.mostHeld());
+        t.diagnostic(`${name}: the page held ${held} bytes not yet read, at most`);
+        assert.ok(held > 0 && held <= 2 << 20, `held ${held} bytes`);
         await page.close();
       });
     }
