@@ -80,6 +80,7 @@ test('bad paths are refused, every answer isolates, and the server answers on', 
     ['/%2e%2e/secret', 404],
     ['/sub/..%2f..%2fsecret', 403],
     ['/..%2f/secret', 403],
+    ['/..%2fnothing', 403],  // outside: refused, whether it is there or not
     ['/..%5csecret', 404],  // a backslash is a name's character here
     ['/..%2fsite-private/x', 403],  // a sibling whose name begins with the site's
     ['/out', 403],
