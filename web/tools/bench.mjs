@@ -113,7 +113,9 @@ function median(list) {
   const server = await serveSite(0);
   let browser;
   try {
-    browser = await launch(engine);
+    // The CPUs this process may use (taskset), for the page as for the
+    // native program.
+    browser = await launch(engine, { cpus: os.availableParallelism() });
     const page = await browser.newPage();
     await page.goto(server.url + '?test');  // the page's hooks: its output and times
     console.log(`${browser.version}; n = ${count}; ` +
@@ -133,7 +135,11 @@ function median(list) {
       const c = pictureFirst ? await runPage(page, file, true) : null;
       const b = await runPage(page, file);
       pageOverSort.push(b.whole / b.sort);
-      if (a.out !== b.out) throw new Error('the page and the native program differ');
+      if (a.out !== b.out) {
+        fs.writeFileSync(path.join(work, 'native.txt'), a.out, 'latin1');
+        fs.writeFileSync(path.join(work, 'page.txt'), b.out, 'latin1');
+        throw new Error(`the page and the native program differ: both in ${work}`);
+      }
       nativeTimes.push(a.sort);
       pageTimes.push(b.sort);
       // The 128-bit min/max ceiling in the same page, on as many threads

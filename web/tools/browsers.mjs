@@ -463,6 +463,8 @@ async function launchFirefox(programs, options, work) {
   if (options.reducedMotion) prefs['ui.prefersReducedMotion'] = 1;
   // No SharedArrayBuffer, isolated or not: the page's one-thread path.
   if (!options.sharedMemory) prefs['javascript.options.shared_memory'] = false;
+  // Firefox counts the machine's CPUs, not those the process may run on.
+  if (options.cpus) prefs['dom.maxHardwareConcurrency'] = options.cpus;
   const profile = path.join(work, 'profile');
   fs.mkdirSync(profile);
   const browser = await puppeteer.launch({
@@ -776,6 +778,8 @@ function versionOf(executable) {
 //   reducedMotion   prefers-reduced-motion: reduce from the start, where
 //                   the engine can (capabilities.reducedMotionAtLaunch)
 //   sharedMemory    false to take SharedArrayBuffer away (Firefox only)
+//   cpus            the CPUs the page is told of, where the engine counts the
+//                   machine's rather than those it may run on (Firefox)
 //   paths           the programs, as find() takes them
 // It has version, capabilities ({ emulateReducedMotion: page.
 // emulateReducedMotion() works; reducedMotionAtLaunch; consoleFromStart:
@@ -785,11 +789,11 @@ function versionOf(executable) {
 // navigation type 'reload' }), newPage() and close().
 export async function launch(engine, { serviceWorkers = true, viewport = { width: 1280, height: 720 },
                                        reducedMotion = false, sharedMemory = true,
-                                       paths = {} } = {}) {
+                                       cpus = 0, paths = {} } = {}) {
   const programs = find(engine, paths);
   if (programs.missing) throw new Error(programs.missing);
   const work = temporaryFolder(`wb-${engine}-`);
-  const options = { serviceWorkers, viewport, reducedMotion, sharedMemory };
+  const options = { serviceWorkers, viewport, reducedMotion, sharedMemory, cpus };
   const start = { chromium: launchChromium, firefox: launchFirefox, webkit: launchWebKit }[engine];
   let inner;
   try {
