@@ -27,6 +27,17 @@ std::string Listing(const std::vector<std::int32_t>& values) {
   return text;
 }
 
+// A number as the steps write it: thousands apart from 10 000 on.
+std::string Spaced(std::int64_t value) {
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string text = value < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && digits.size() > 4 && (digits.size() - i) % 3 == 0) text += ' ';
+    text += digits[i];
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -50,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                             : "Szukana liczba jest na pozycji:" +
                                   std::to_string(position) + "\n";
     result_step = position == -1
-                      ? "| wynik: -1 (liczby nie ma w tablicy)"
-                      : "| wynik: pozycja " + std::to_string(position);
+                      ? "| wyszukanie zwraca -1 (nie ma): liczby " +
+                            Spaced(*sought) + " nie ma w zbiorze"
+                      : "| wyszukanie zwraca " + Spaced(position);
   }
   // The sort exchanges each pair that stands in the wrong order, once.
   std::uint64_t inversions = 0;
@@ -110,7 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const std::size_t at = shown[1].find(result_step);
     const std::size_t after = at + result_step.size();
     model::Check(at != std::string::npos && after < shown[1].size() &&
-                     (shown[1][after] == '\n' || shown[1][after] == ';'),
+                     (shown[1][after] == '\n' || shown[1][after] == ':' ||
+                      shown[1][after] == ';'),
                  "the search's result");
   }
   return 0;

@@ -95,9 +95,13 @@ TEST(Pause, WaitsTheSameWithTheStepsShown) {
   EXPECT_EQ(run.Status(0ms), -1);
   run.Type("8\n");
   ASSERT_TRUE(
-      run.WaitFor("| wynik: pozycja 3\r\n"
+      run.WaitFor("| wyszukanie zwraca 3: liczba 8 stoi na pozycji 3\r\n"
+                  "| wywolanie 2 zwraca 3 -> wywolanie 1\r\n"
+                  "| wywolanie 1 zwraca 3 -> program\r\n"
                   "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) "
                   "+ 1 = 2\r\n"
+                  "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
+                  "liczb: 3\r\n"
                   "Szukana liczba jest na pozycji:3\r\n" +
                   std::string(kPausePrompt)));
   EXPECT_EQ(run.Drain(300ms), "");

@@ -13,6 +13,7 @@ namespace {
 // k-th call stands at depth k.
 std::size_t calls = 0;
 std::size_t probes = 0;
+std::int32_t sought_last = 0;  // by the last call
 
 std::size_t Count() {
   return static_cast<std::size_t>(std::clamp(Tab[0], 0, kCapacity));
@@ -27,6 +28,7 @@ std::int32_t wyszukanie(std::int32_t lower, std::int32_t upper,
   lower = std::max(lower, 1);
   upper = std::min(upper, std::clamp(Tab[0], 0, kCapacity));
   StepListener* const steps = CurrentStepListener();
+  sought_last = sought;
   if (upper < lower) {
     if (steps != nullptr) {
       steps->On(step::Call{++calls, lower, upper, sought, true, 0, 0, Count(),
@@ -54,13 +56,17 @@ void ReportSearchResult(std::int32_t position) {
     if (position >= 1 && static_cast<std::size_t>(position) <= n) {
       // Where equal values stand beside it, the answer is whichever of them
       // a middle hit first, not the first of them.
-      const std::int32_t* const begin = Tab + 1;
+      const std::int32_t* const first_slot = Tab + 1;
       const auto [first, last] =
-          std::equal_range(begin, begin + n, Tab[position]);
-      from = static_cast<std::int32_t>(first - begin + 1);
-      to = static_cast<std::int32_t>(last - begin);
+          std::equal_range(first_slot, first_slot + n, Tab[position]);
+      from = static_cast<std::int32_t>(first - first_slot + 1);
+      to = static_cast<std::int32_t>(last - first_slot);
     }
-    steps->On(step::Result{position, from, to, calls, probes, n});
+    const std::int32_t* const begin = Tab + 1;
+    const auto insert_at = static_cast<std::int32_t>(
+        std::lower_bound(begin, begin + n, sought_last) - begin + 1);
+    steps->On(step::Result{position, from, to, calls, probes, sought_last,
+                           position >= 1 ? position : insert_at, n, begin});
   }
   calls = 0;
   probes = 0;

@@ -25,6 +25,13 @@ using Clock = std::chrono::steady_clock;
 std::uint64_t keyed[kSlots];
 std::uint64_t merged[kSlots];
 PassGroup pass_groups[kPassGroupsMost];
+// A sort shorter than this is timed as the least of a few runs on the same
+// numbers, so that the same input shows about the same time: one run of a
+// few milliseconds varies threefold with the machine's other work.
+constexpr std::chrono::milliseconds kShortSort{100};
+constexpr int kShortSortRuns = 5;
+std::int32_t unsorted[kSlots];
+std::int32_t rerun[kSlots];
 
 void RunPasses(std::string_view kernel, std::int32_t* values, std::size_t n,
                Progress& progress) {
@@ -56,6 +63,19 @@ std::chrono::nanoseconds TimedPasses(std::string_view kernel,
                                                               start);
 }
 
+// Sorts `values` and times it; a short sort again, on copies of the same
+// numbers, keeping the least time.
+std::chrono::nanoseconds LeastTimedPasses(std::string_view kernel,
+                                          std::int32_t* values, std::size_t n) {
+  std::copy(values, values + n, unsorted);
+  std::chrono::nanoseconds took = TimedPasses(kernel, values, n);
+  for (int run = 1; run < kShortSortRuns && took < kShortSort; ++run) {
+    std::copy(unsorted, unsorted + n, rerun);
+    took = std::min(took, TimedPasses(kernel, rerun, n));
+  }
+  return took;
+}
+
 // Every pass and every comparison reported as it is made. The time is that
 // of the same sort every size gets, run on a copy before: a table this
 // small costs nothing to sort twice.
@@ -65,7 +85,7 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
   const std::string_view kernel = FastestBubbleKernel();
   std::int32_t copy[kStepsTableMost];
   std::copy(values, values + n, copy);
-  const std::chrono::nanoseconds took = TimedPasses(kernel, copy, n);
+  const std::chrono::nanoseconds took = LeastTimedPasses(kernel, copy, n);
   std::uint64_t exchanges = 0;
   std::size_t last_exchange_pass = 0;
   for (std::size_t pass = 1; pass <= n; ++pass) {
@@ -108,7 +128,7 @@ void SortCountingExchanges(std::size_t n, StepListener& steps) {
   steps.On(step::PassExchanges{
       std::span<const PassGroup>(pass_groups, profile.groups)});
   const std::string_view kernel = FastestBubbleKernel();
-  const std::chrono::nanoseconds took = TimedPasses(kernel, values, n);
+  const std::chrono::nanoseconds took = LeastTimedPasses(kernel, values, n);
   steps.On(step::Sketch{true, n, values});
   steps.On(step::SortEnd{n, profile.exchanges, profile.last_exchange_pass,
                          took, ClockTick(), kernel});

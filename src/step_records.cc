@@ -181,13 +181,15 @@ std::string StepRecord(const StepEvent& event) {
             return record.Done(event);
           },
           [&](const step::Result& e) {
-            return Record("result")
-                .Signed("position", e.position)
+            Record record("result");
+            record.Signed("position", e.position)
                 .Signed("equalFrom", e.equal_from)
                 .Signed("equalTo", e.equal_to)
                 .Unsigned("calls", e.calls)
                 .Unsigned("probes", e.probes)
-                .Done(event);
+                .Signed("sought", e.sought);
+            if (e.position < 1) record.Signed("insertAt", e.insert_at);
+            return record.Done(event);
           }},
       event);
 }

@@ -165,10 +165,95 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
     while (from > 1 && at(from - 1) == sought) --from;
     while (to < static_cast<std::int64_t>(n) && at(to + 1) == sought) ++to;
   }
-  expected.push_back("{\"e\":\"result\",\"position\":" + number(position) +
-                     ",\"equalFrom\":" + number(from) +
-                     ",\"equalTo\":" + number(to));
+  std::size_t calls = 0;
+  std::size_t probes = 0;
+  for (const std::string& record : expected) {
+    if (record.starts_with("{\"e\":\"call\"")) {
+      ++calls;
+      if (!record.ends_with("\"empty\":true")) ++probes;
+    }
+  }
+  // Absent: the slot it would take, after every smaller value.
+  const auto smaller = std::count_if(values.begin(), values.end(),
+                                     [&](std::int32_t v) { return v < sought; });
+  expected.push_back(
+      "{\"e\":\"result\",\"position\":" + number(position) +
+      ",\"equalFrom\":" + number(from) + ",\"equalTo\":" + number(to) +
+      ",\"calls\":" + number(calls) + ",\"probes\":" + number(probes) +
+      ",\"sought\":" + number(sought) +
+      (position == -1 ? ",\"insertAt\":" + number(smaller + 1) : ""));
   return expected;
+}
+
+// Numbers as the steps write them, thousands apart from 10 000 on.
+std::string Spaced(std::int64_t value) {
+  const std::string digits = std::to_string(value < 0 ? -value : value);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && digits.size() > 4 && (digits.size() - i) % 3 == 0) text += ' ';
+    text += digits[i];
+  }
+  return (value < 0 ? "-" : "") + text;
+}
+
+// Lines the console must show, in this order, as a model of the sort and
+// the search has them: the comparisons in the tail already in place, where
+// an absent number would stand, the way back through the calls, and what a
+// linear search would check.
+std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
+                                    std::int32_t sought,
+                                    const std::vector<std::string>& records) {
+  const std::size_t n = values.size();
+  std::sort(values.begin(), values.end());
+  std::vector<std::string> lines;
+  if (n > 1) {
+    // In pass p, the pairs past slot n - p + 1 hold values already final.
+    std::uint64_t in_tail = 0;
+    for (std::size_t pass = 1; pass <= n; ++pass) {
+      for (std::size_t i = 1; i < n; ++i) in_tail += i + 1 > n - pass + 1;
+    }
+    lines.push_back("| porownan w czesci juz na miejscu: " + Spaced(in_tail) +
+                    " z " + Spaced(n * (n - 1)));
+  }
+  const auto first_equal = std::find(values.begin(), values.end(), sought);
+  const bool found = first_equal != values.end();
+  if (!found && n > 0) {
+    const auto next = std::find_if(values.begin(), values.end(),
+                                   [&](std::int32_t v) { return v > sought; });
+    const auto at = static_cast<std::size_t>(next - values.begin());
+    if (at == 0) {
+      lines.push_back("| jej miejsce: przed pierwsza liczba (" +
+                      Spaced(values[0]) + "), na pozycji 1");
+    } else if (at == n) {
+      lines.push_back("| jej miejsce: za ostatnia liczba (" +
+                      Spaced(values[n - 1]) + "), za pozycja " + Spaced(n));
+    } else {
+      lines.push_back("| jej miejsce: miedzy " + Spaced(values[at - 1]) +
+                      " i " + Spaced(values[at]) + ", za pozycja " +
+                      Spaced(at));
+    }
+  }
+  std::size_t calls = 0;
+  std::string answer = "-1";
+  for (const std::string& record : records) {
+    if (!record.starts_with("{\"e\":\"call\"")) continue;
+    ++calls;
+    if (record.ends_with("\"order\":\"=\"")) {
+      answer = Spaced(std::stoll(record.substr(record.find("\"middle\":") + 9)));
+    }
+  }
+  for (std::size_t call = calls; call >= 1; --call) {
+    lines.push_back("| wywolanie " + Spaced(call) + " zwraca " + answer + " -> " +
+                    (call > 1 ? "wywolanie " + Spaced(call - 1) : "program"));
+  }
+  if (n > 0) {
+    const auto linear = found ? first_equal - values.begin() + 1
+                              : static_cast<std::ptrdiff_t>(n);
+    lines.push_back(
+        "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: " +
+        Spaced(linear));
+  }
+  return lines;
 }
 
 // What the console shows of a record: not the comparisons and passes'
@@ -219,6 +304,12 @@ TEST(Steps, RecordsFollowAModelOfThePassesAndTheCallsAndTheConsoleTheirWords) {
       }
     }
     ASSERT_EQ(caught.console, shown);
+    std::size_t from = 0;
+    for (const std::string& line : ModelLines(values, sought, expected)) {
+      const std::size_t at = caught.console.find(line + "\n", from);
+      ASSERT_NE(at, std::string::npos) << line << "\n" << caught.console;
+      from = at + line.size();
+    }
   }
 }
 
@@ -230,12 +321,16 @@ TEST(Steps, RecordsAreLinesOfPlainJson) {
             "{\"e\":\"sort\",\"n\":2,\"values\":[2,1],\"text\":\"sortowanie "
             "babelkowe: n = 2\\nprzebiegow: 2, porownan w kazdym: 1\\nliczby "
             "Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
-            "wieksza\\npo przebiegu: * = pozycja objeta zamiana, | = odtad "
-            "wszystko na miejscu\\npozycja:  1  2\\nTab:      2  1\"}");
+            "wieksza\\npo przebiegu: * = pozycja objeta zamiana, [ = odtad "
+            "wszystko na miejscu\\npozycja:    1  2\\nTab:        2  1\"}");
   EXPECT_EQ(caught.records.back(),
             "{\"e\":\"result\",\"position\":2,\"equalFrom\":2,\"equalTo\":2,"
-            "\"calls\":2,\"probes\":2,\"text\":\"wynik: pozycja 2\\nsprawdzone "
-            "srodki: 2, najwiecej dla n = 2: floor(log2 2) + 1 = 2\"}");
+            "\"calls\":2,\"probes\":2,\"sought\":2,\"text\":\"wyszukanie "
+            "zwraca 2: liczba 2 stoi na pozycji 2\\nwywolanie 2 zwraca 2 -> "
+            "wywolanie 1\\nwywolanie 1 zwraca 2 -> program\\nsprawdzone "
+            "srodki: 2, najwiecej dla n = 2: floor(log2 2) + 1 = 2\\n"
+            "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
+            "2\"}");
 }
 
 // The sort's end: its time, or null where the clock ticks too coarsely to
@@ -429,9 +524,12 @@ std::string ShapeFault(const std::string& record, std::set<std::string>& seen) {
   const schema::Kind* kind = schema::FindKind(name);
   if (kind == nullptr) return "kind " + name + " not in the shape";
   seen.insert(name);
-  // The record's n, where it has one, and whether its range is empty.
+  // The record's n, where it has one, whether its range is empty, and
+  // whether the number sought is absent.
   std::size_t n = 0;
   bool empty = false;
+  const bool absent = name == "result" &&
+                      record.find("\"position\":-1,") != std::string::npos;
   std::size_t at = 1;
   for (const auto& [key, types] : fields.all) {
     if (key == "empty") empty = types.front() == "boolean";
@@ -449,6 +547,9 @@ std::string ShapeFault(const std::string& record, std::set<std::string>& seen) {
         break;
       case schema::Presence::kEmpty:
         carried = empty;
+        break;
+      case schema::Presence::kAbsent:
+        carried = absent;
         break;
     }
     const bool here =

@@ -76,6 +76,9 @@ constexpr Field kResult[] = {
     {"equalTo", T::kSigned, P::kAlways, "the last, or -1"},
     {"calls", T::kUnsigned, P::kAlways, "the calls made"},
     {"probes", T::kUnsigned, P::kAlways, "those that probed a middle"},
+    {"sought", T::kSigned, P::kAlways, "the number sought"},
+    {"insertAt", T::kUnsigned, P::kAbsent,
+     "the slot it would take, 1..n+1: the values from there on are greater"},
 };
 
 constexpr Kind kKinds[] = {
@@ -126,6 +129,8 @@ constexpr std::string_view PresenceName(Presence presence) {
       return "probed";
     case P::kEmpty:
       return "empty";
+    case P::kAbsent:
+      return "absent";
   }
   return "";
 }
@@ -229,6 +234,9 @@ std::string DocTable() {
           break;
         case P::kEmpty:
           md += ", only when empty";
+          break;
+        case P::kAbsent:
+          md += ", only when absent";
           break;
       }
       Add(md, {") ", field.meaning});

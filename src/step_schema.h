@@ -33,6 +33,7 @@ enum class Presence {
   kSmallTable,  // when the record's n is at most kStepsTableMost
   kProbed,      // unless the call's range is empty
   kEmpty,       // only when the call's range is empty, and then true
+  kAbsent,      // only when the number sought is absent (position -1)
 };
 
 // The tables a kind of record is written for.

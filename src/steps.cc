@@ -12,7 +12,24 @@ namespace {
 
 StepListener* listener = nullptr;
 
-std::size_t Digits(std::int64_t value) { return std::to_string(value).size(); }
+// Numbers in thousands apart, as Polish prints them, from 10 000 on (and
+// -10 000 down), in every step line: a count of comparisons has up to 13
+// digits, and a value read as 2147483647 is hard to read at all.
+std::string Number(std::int64_t value) {
+  std::string digits = std::to_string(value);
+  const std::size_t sign = value < 0 ? 1 : 0;
+  if (digits.size() - sign <= 4) return digits;
+  for (std::size_t at = digits.size(); at > sign + 3; at -= 3) {
+    digits.insert(at - 3, 1, ' ');
+  }
+  return digits;
+}
+
+std::string Grouped(std::uint64_t value) {
+  return Number(static_cast<std::int64_t>(value));
+}
+
+std::size_t Digits(std::int64_t value) { return Number(value).size(); }
 
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -20,38 +37,45 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 std::string Padded(std::int64_t value, std::size_t width) {
-  return Padded(std::to_string(value), width);
+  return Padded(Number(value), width);
 }
 
-std::string Number(std::int64_t value) { return std::to_string(value); }
-
-// Counts in thousands apart, as Polish prints them, from 10 000 on: a
-// count of comparisons has up to 13 digits.
-std::string Grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  if (digits.size() <= 4) return digits;
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, 1, ' ');
-  }
-  return digits;
+// A range of passes, positions or slots: "a..b", never "a-b", which reads
+// as a subtraction.
+std::string Range(std::int64_t from, std::int64_t to) {
+  return Number(from) + ".." + Number(to);
 }
 
-// In the unit that fits, with a decimal comma as Polish writes it and the
-// unit explained: a small table sorts in nanoseconds, a full one in seconds.
-std::string Duration(std::uint64_t ns) {
-  if (ns < 1'000) return std::to_string(ns) + " ns (1 ns = 0,000 000 001 s)";
-  std::uint64_t thousandths = ns;
-  const char* unit = " us (1 us = 0,000 001 s)";
-  if (ns >= 1'000'000'000) {
-    thousandths = ns / 1'000'000;
-    unit = " s";
-  } else if (ns >= 1'000'000) {
-    thousandths = ns / 1'000;
-    unit = " ms (1 ms = 0,001 s)";
+// A quantity to three significant digits at most, with a decimal comma as
+// Polish writes it: 127, 35,4, 3,40; and below 1, two digits: 0,036.
+std::string Significant(double value) {
+  if (value >= 100) return Number(static_cast<std::int64_t>(value + 0.5));
+  int decimals = value >= 10 ? 1 : 2;
+  for (double v = value * 10; v > 0 && v < 1 && decimals < 9; v *= 10) {
+    ++decimals;
   }
-  std::string fraction = std::to_string(thousandths % 1000);
-  fraction.insert(0, 3 - fraction.size(), '0');
-  return std::to_string(thousandths / 1000) + "," + fraction + unit;
+  std::string text(32, '\0');
+  text.resize(static_cast<std::size_t>(
+      std::snprintf(text.data(), text.size(), "%.*f", decimals, value)));
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
+struct Unit {
+  double ns;
+  const char* name;  // with its meaning, where a student may not know it
+};
+constexpr Unit kUnits[] = {{1, " ns (1 ns = 0,000 000 001 s)"},
+                           {1e3, " us (1 us = 0,000 001 s)"},
+                           {1e6, " ms (1 ms = 0,001 s)"},
+                           {1e9, " s"}};
+
+// A time in the unit that reads best: 48 us, 127 ms, 35,4 s.
+std::string Duration(double ns) {
+  std::size_t unit = 0;
+  // The unit after rounding: 999,6 us reads as 1,00 ms.
+  while (unit + 1 < std::size(kUnits) && ns >= 999.5 * kUnits[unit].ns) ++unit;
+  return Significant(ns / kUnits[unit].ns) + kUnits[unit].name;
 }
 
 std::string Tick(std::chrono::nanoseconds tick) {
@@ -76,7 +100,10 @@ std::size_t CellWidth(const std::int32_t* values, std::size_t n) {
   return width;
 }
 
-constexpr std::size_t kLabel = 9;  // "pozycja: "
+constexpr std::size_t kLabel = 11;  // "przedzial: "
+
+// From this n on, the time is given per comparison too.
+constexpr std::uint64_t kTimedPerComparisonFrom = 1'000;
 
 // One column before `middle`, one after.
 std::string Cell(char before, std::string_view middle, char after) {
@@ -136,8 +163,13 @@ std::string SortText(const step::Sort& e) {
   NewLine(text,
           "liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
           "wieksza");
+  if (e.n > kStepsComparisonsMost) {
+    NewLine(text, "(porownania pokazane tylko do n = " +
+                      Number(kStepsComparisonsMost) +
+                      "; tu tablica po kazdym przebiegu)");
+  }
   NewLine(text,
-          "po przebiegu: * = pozycja objeta zamiana, | = odtad wszystko na "
+          "po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
           "miejscu");
   const std::size_t width = CellWidth(e.values, e.n);
   AppendGrid(text, e.n, width,
@@ -171,13 +203,16 @@ std::string PassEndText(const step::PassEnd& e) {
                             Digits(std::max<std::int64_t>(n - 1, 1))) +
                      ")";
   if (e.exchanges == 0) return text + ": bez zamian, tablica uporzadkowana";
-  text += ", na miejscu od pozycji " +
-          Number(static_cast<std::int64_t>(e.sorted_from)) + ":";
+  // From position 2 on, position 1 holds the least value: all is in place.
+  const std::size_t in_place = e.sorted_from <= 2 ? 1 : e.sorted_from;
+  text += in_place == 1 ? ", cala tablica na miejscu:"
+                        : ", na miejscu od pozycji " +
+                              Number(static_cast<std::int64_t>(in_place)) + ":";
   const std::size_t width = CellWidth(e.values, e.n);
   const step::PassEnd end = e;
   AppendGrid(text, e.n, width,
-             {{"", [end, width](std::size_t i) {
-                 const char before = i == end.sorted_from ? '|' : ' ';
+             {{"", [end, width, in_place](std::size_t i) {
+                 const char before = i == in_place ? '[' : ' ';
                  const char mark = (end.moved >> (i - 1) & 1) != 0 ? '*' : ' ';
                  return Cell(before, Padded(end.values[i - 1], width), mark);
                }}});
@@ -204,11 +239,11 @@ std::string PassExchangesText(const step::PassExchanges& e) {
   std::string text =
       "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim";
   std::string line = q == 1 ? "zamiany tylko w przebiegu 1"
-                            : "zamiany w przebiegach 1-" + Grouped(q);
+                            : "zamiany w przebiegach " + Range(1, q);
   if (q + 1 == n) {
     line += "; przebieg " + Grouped(n) + " bez zamian";
   } else if (q < n) {
-    line += "; przebiegi " + Grouped(q + 1) + "-" + Grouped(n) + " bez zamian";
+    line += "; przebiegi " + Range(q + 1, n) + " bez zamian";
   }
   NewLine(text, line);
   return text;
@@ -217,19 +252,23 @@ std::string PassExchangesText(const step::PassExchanges& e) {
 std::string SortEndText(const step::SortEnd& e) {
   const std::uint64_t n = e.n;
   const std::uint64_t per_pass = n > 0 ? n - 1 : 0;
+  const std::uint64_t comparisons = n * per_pass;
   const std::uint64_t q = e.last_exchange_pass;
   std::string text = "przebiegow: " + Grouped(n) +
-                     ", porownan: " + Grouped(n * per_pass) +
+                     ", porownan: " + Grouped(comparisons) +
                      ", zamian: " + Grouped(e.exchanges);
   NewLine(text, "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)");
   if (q == 0) {
     NewLine(text, "nie bylo zadnej zamiany: liczby byly juz uporzadkowane");
   } else {
-    NewLine(text, "ostatnia zamiana w przebiegu " + Grouped(q) +
-                      (q + 1 == n
-                           ? "; przebieg " + Grouped(n) + " juz nic nie zmienia"
-                           : "; przebiegi " + Grouped(q + 1) + "-" +
-                                 Grouped(n) + " juz nic nie zmieniaja"));
+    NewLine(text, "ostatnia zamiana w przebiegu " + Grouped(q));
+    if (q + 1 == n) {
+      NewLine(text, "przebieg " + Grouped(n) + " juz nic nie zmienia");
+    } else if (q < n) {
+      NewLine(text, "przebiegi " + Range(static_cast<std::int64_t>(q + 1),
+                                         static_cast<std::int64_t>(n)) +
+                        " juz nic nie zmieniaja");
+    }
   }
   // An early stop still runs one pass without exchanges, to find out.
   if (q + 1 < n) {
@@ -238,14 +277,32 @@ std::string SortEndText(const step::SortEnd& e) {
             "porownan: " +
                 Grouped((n - q - 1) * per_pass));
   }
-  if (const std::optional<std::uint64_t> ns = MeasuredNanos(e)) {
-    NewLine(text, "czas sortowania: " + Duration(*ns));
-  } else {
+  // After pass p the last p values stand in place, yet every pass compares
+  // up to slot n: pass p makes p - 1 comparisons in that tail.
+  if (n > 1) {
+    NewLine(text, "porownan w czesci juz na miejscu: " +
+                      Grouped(comparisons / 2) + " z " + Grouped(comparisons));
+    NewLine(text, "(petla do n - p zamiast do n - 1 pominelaby je)");
+  }
+  const std::optional<std::uint64_t> ns = MeasuredNanos(e);
+  if (!ns) {
     NewLine(text, "czas sortowania: za krotki dla zegara, ktory tyka tu co " +
                       Tick(e.tick));
+    return text;
   }
-  NewLine(text, "(mierzony sam sort, jadrem " + std::string(e.kernel) +
-                    ", tak samo dla kazdego n)");
+  NewLine(text, "czas sortowania: " + Duration(static_cast<double>(*ns)));
+  // Under a thousand numbers a comparison costs less than starting does.
+  if (n >= kTimedPerComparisonFrom && comparisons > 0) {
+    NewLine(text, "na jedno porownanie: " +
+                      Duration(static_cast<double>(*ns) /
+                               static_cast<double>(comparisons)));
+  } else {
+    NewLine(text, "(przy tak malym n to glownie koszt uruchomienia sortowania)");
+  }
+  // The loop traced above is for reading; the time is the program's own.
+  NewLine(text, "mierzone jest samo sortowanie tych liczb w szybkiej wersji");
+  NewLine(text, "(wektory procesora, watki, jadro " + std::string(e.kernel) +
+                    "), nie petla z krokow");
   return text;
 }
 
@@ -260,15 +317,20 @@ std::string CallText(const step::Call& e) {
   NewLine(text, "wywolanie " + Number(static_cast<std::int64_t>(e.depth)) +
                     ": wyszukanie(" + Number(e.lower) + ", " + Number(e.upper) +
                     ", " + Number(e.sought) + ")");
+  if (e.depth == 1) {
+    NewLine(text, "  (poczatek = " + Number(e.lower) + ", koniec = " +
+                      Number(e.upper) + ", szukana = " + Number(e.sought) +
+                      ")");
+  }
   if (e.empty) {
-    NewLine(text, "  przedzial pusty (poczatek " + Number(e.lower) +
-                      " za koncem " + Number(e.upper) + "): tu liczby nie ma");
+    NewLine(text, "  przedzial " + Range(e.lower, e.upper) +
+                      " jest pusty: tu liczby nie ma");
     return text;
   }
   if (drawn) {
     const step::Call call = e;
     AppendGrid(text, e.n, width,
-               {{"zakres:", [call, width](std::size_t i) {
+               {{"przedzial:", [call, width](std::size_t i) {
                    const auto slot = static_cast<std::int32_t>(i);
                    if (slot < call.lower || slot > call.upper) {
                      return std::string(width + 2, ' ');
@@ -291,35 +353,67 @@ std::string CallText(const step::Call& e) {
                     Number(e.sought));
   const std::int32_t from = left ? e.lower : e.middle + 1;
   const std::int32_t to = left ? e.middle - 1 : e.upper;
-  const std::string half = left ? "  szukamy dalej w lewej polowie"
-                                : "  szukamy dalej w prawej polowie";
-  NewLine(text, from > to ? half + ", ale ta jest pusta"
-                          : half + ": " + Number(from) + ".." + Number(to));
+  NewLine(text, "  szukamy dalej w przedziale " + Range(from, to) +
+                    (left ? ", na lewo od srodka" : ", na prawo od srodka") +
+                    (from > to ? ": pusty" : ""));
   return text;
 }
 
 std::string ResultText(const step::Result& e) {
   std::string text;
+  const std::string sought = Number(e.sought);
   if (e.position < 1) {
-    text = "wynik: -1 (liczby nie ma w tablicy)";
+    text = "wyszukanie zwraca -1 (nie ma): liczby " + sought +
+           " nie ma w zbiorze";
+    // Where it would stand: the search's last range is empty just there.
+    const auto at = static_cast<std::size_t>(e.insert_at);
+    if (e.n == 0) {
+      NewLine(text, "zbior jest pusty");
+    } else if (at <= 1) {
+      NewLine(text, "jej miejsce: przed pierwsza liczba (" +
+                        Number(e.values[0]) + "), na pozycji 1");
+    } else if (at > e.n) {
+      NewLine(text, "jej miejsce: za ostatnia liczba (" +
+                        Number(e.values[e.n - 1]) + "), za pozycja " +
+                        Grouped(e.n));
+    } else {
+      NewLine(text, "jej miejsce: miedzy " + Number(e.values[at - 2]) + " i " +
+                        Number(e.values[at - 1]) + ", za pozycja " +
+                        Grouped(at - 1));
+    }
   } else if (e.equal_to > e.equal_from) {
-    text = "wynik: pozycja " + Number(e.position) +
-           "; ta liczba stoi na pozycjach " + Number(e.equal_from) + "-" +
-           Number(e.equal_to) + ",";
+    text = "wyszukanie zwraca " + Number(e.position) +
+           "; ta liczba stoi na pozycjach " +
+           Range(e.equal_from, e.equal_to) + ",";
     NewLine(text,
             "a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
             "znajdzie");
   } else {
-    text = "wynik: pozycja " + Number(e.position);
+    text = "wyszukanie zwraca " + Number(e.position) + ": liczba " + sought +
+           " stoi na pozycji " + Number(e.position);
+  }
+  // The way back: each call returns what the one it made returned.
+  const std::string value = Number(e.position < 1 ? -1 : e.position);
+  for (std::size_t call = e.calls; call >= 1; --call) {
+    NewLine(text, "wywolanie " + Grouped(call) + " zwraca " + value + " -> " +
+                      (call > 1 ? "wywolanie " + Grouped(call - 1)
+                                : std::string("program")));
   }
   if (e.n == 0) {
-    NewLine(text, "sprawdzone srodki: 0 (pusta tablica nie ma srodka)");
-  } else {
-    const std::size_t most = static_cast<std::size_t>(std::bit_width(e.n));
-    NewLine(text, "sprawdzone srodki: " + Grouped(e.probes) +
-                      ", najwiecej dla n = " + Grouped(e.n) + ": floor(log2 " +
-                      Grouped(e.n) + ") + 1 = " + Grouped(most));
+    NewLine(text, "sprawdzone srodki: 0 (pusty zbior nie ma srodka)");
+    return text;
   }
+  const std::size_t most = static_cast<std::size_t>(std::bit_width(e.n));
+  NewLine(text, "sprawdzone srodki: " + Grouped(e.probes) +
+                    ", najwiecej dla n = " + Grouped(e.n) + ": floor(log2 " +
+                    Grouped(e.n) + ") + 1 = " + Grouped(most));
+  // Looking at each number in turn from position 1 finds the first equal
+  // one, or sees them all.
+  const std::size_t linear = e.position < 1
+                                 ? e.n
+                                 : static_cast<std::size_t>(e.equal_from);
+  NewLine(text, "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
+                "liczb: " + Grouped(linear));
   return text;
 }
 

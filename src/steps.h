@@ -95,7 +95,12 @@ struct Result {
   std::int32_t equal_to;
   std::size_t calls;
   std::size_t probes;  // the calls that probed a middle
+  std::int32_t sought;
+  // Absent: the slot it would take, 1..n + 1 (the values from there on are
+  // greater); present: its position.
+  std::int32_t insert_at;
   std::size_t n;
+  const std::int32_t* values;
 };
 }  // namespace step
 

@@ -54,6 +54,11 @@ TEST(Steps, FitEightyColumns) {
           std::chrono::nanoseconds(999'999'999'999), tick, kernel.name}));
       texts.push_back(StepText(step::SortEnd{
           most, 1, 1, std::chrono::nanoseconds(999), tick, kernel.name}));
+      for (const std::size_t q : {std::size_t{10'000}, most - 3}) {
+        texts.push_back(StepText(step::SortEnd{
+            most, std::uint64_t{most} * 1000, q,
+            std::chrono::nanoseconds(123'456'789'012), tick, kernel.name}));
+      }
     }
   }
   texts.push_back(StepText(step::Sort{most, Tab + 1}));
@@ -68,8 +73,19 @@ TEST(Steps, FitEightyColumns) {
           step::Call{20, at - 1, at, sought, false, at, value, most, Tab + 1}));
     }
   }
-  texts.push_back(StepText(step::Result{at, 1, at, 21, 20, most}));
-  texts.push_back(StepText(step::Result{-1, -1, -1, 21, 20, most}));
+  // The table's values at the limits, for the neighbours of an absent one.
+  static std::int32_t extremes[kCapacity];
+  for (std::size_t i = 0; i < most; ++i) {
+    extremes[i] = i % 2 == 0 ? INT32_MIN : INT32_MAX - 1;
+  }
+  for (const std::int32_t sought : {INT32_MIN, INT32_MAX}) {
+    texts.push_back(StepText(
+        step::Result{at, 1, at, 21, 20, sought, at, most, extremes}));
+    for (const std::int32_t insert_at : {1, at - 1, at + 1}) {
+      texts.push_back(StepText(step::Result{-1, -1, -1, 21, 20, sought,
+                                            insert_at, most, extremes}));
+    }
+  }
   for (const std::string& text : texts) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -92,17 +108,15 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       ConsoleOf({3, 1, 2}, 3),
       "| sortowanie babelkowe: n = 3\n"
       "| przebiegow: 3, porownan w kazdym: 2\n"
-      "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
-      "wieksza\n"
-      "| po przebiegu: * = pozycja objeta zamiana, | = odtad wszystko na "
-      "miejscu\n"
-      "| pozycja:  1  2  3\n"
-      "| Tab:      3  1  2\n"
+      "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest wieksza\n"
+      "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na miejscu\n"
+      "| pozycja:    1  2  3\n"
+      "| Tab:        3  1  2\n"
       "| przebieg 1 z 3:\n"
       "|   Tab[1] = 3 >  Tab[2] = 1: zamiana\n"
       "|   Tab[2] = 3 >  Tab[3] = 2: zamiana\n"
       "| po przebiegu 1 (zamian: 2), na miejscu od pozycji 3:\n"
-      "|           1* 2*|3*\n"
+      "|             1* 2*[3*\n"
       "| przebieg 2 z 3:\n"
       "|   Tab[1] = 1 <= Tab[2] = 2: bez zamiany\n"
       "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
@@ -113,26 +127,33 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "| po przebiegu 3 (zamian: 0): bez zamian, tablica uporzadkowana\n"
       "| przebiegow: 3, porownan: 6, zamian: 2\n"
       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
-      "| ostatnia zamiana w przebiegu 1; przebiegi 2-3 juz nic nie "
-      "zmieniaja\n"
+      "| ostatnia zamiana w przebiegu 1\n"
+      "| przebiegi 2..3 juz nic nie zmieniaja\n"
       "| zatrzymanie po przebiegu bez zamian oszczedziloby porownan: 2\n"
+      "| porownan w czesci juz na miejscu: 3 z 6\n"
+      "| (petla do n - p zamiast do n - 1 pominelaby je)\n"
       "| czas sortowania: T\n"
-      "| (mierzony sam sort, jadrem K, tak samo dla kazdego n)\n"
-      "| pozycja:  1  2  3\n"
-      "| Tab:      1  2  3\n"
+      "| pozycja:    1  2  3\n"
+      "| Tab:        1  2  3\n"
       "| wywolanie 1: wyszukanie(1, 3, 3)\n"
-      "| zakres:   -  ^  -\n"
+      "|   (poczatek = 1, koniec = 3, szukana = 3)\n"
+      "| przedzial:  -  ^  -\n"
       "|   srodek = (1+3) div 2 = 2\n"
       "|   Tab[2] = 2 < szukana liczba 3\n"
-      "|   szukamy dalej w prawej polowie: 3..3\n"
+      "|   szukamy dalej w przedziale 3..3, na prawo od srodka\n"
       "| wywolanie 2: wyszukanie(3, 3, 3)\n"
-      "| zakres:         ^\n"
+      "| przedzial:        ^\n"
       "|   srodek = (3+3) div 2 = 3\n"
       "|   Tab[3] = 3 = szukana liczba: znaleziono\n"
-      "| wynik: pozycja 3\n"
-      "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) + 1 = 2\n");
+      "| wyszukanie zwraca 3: liczba 3 stoi na pozycji 3\n"
+      "| wywolanie 2 zwraca 3 -> wywolanie 1\n"
+      "| wywolanie 1 zwraca 3 -> program\n"
+      "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) + 1 = 2\n"
+      "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: 3\n");
 }
 
+// The search's end: what the answer means, where an absent number would
+// stand, the way back through the calls, and a linear search beside it.
 TEST(Steps, ShowTheSearchsEndInWords) {
   const struct {
     const char* name;
@@ -144,34 +165,96 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        {7, 1, 7, 7},
        7,
        "|   Tab[2] = 7 = szukana liczba: znaleziono\n"
-       "| wynik: pozycja 2; ta liczba stoi na pozycjach 2-4,\n"
+       "| wyszukanie zwraca 2; ta liczba stoi na pozycjach 2..4,\n"
        "| a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
        "znajdzie\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 4: floor(log2 4) + 1 = "
-       "3\n"},
-      {"below every value: the half left is empty",
+       "| wywolanie 1 zwraca 2 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 4: floor(log2 4) + 1 = 3\n"
+       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
+       "2\n"},
+      {"below every value: the range left is empty, the place before all",
        {5},
        1,
        "|   Tab[1] = 5 > szukana liczba 1\n"
-       "|   szukamy dalej w lewej polowie, ale ta jest pusta\n"
+       "|   szukamy dalej w przedziale 1..0, na lewo od srodka: pusty\n"
        "| wywolanie 2: wyszukanie(1, 0, 1)\n"
-       "|   przedzial pusty (poczatek 1 za koncem 0): tu liczby nie ma\n"
-       "| wynik: -1 (liczby nie ma w tablicy)\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 1: floor(log2 1) + 1 = "
+       "|   przedzial 1..0 jest pusty: tu liczby nie ma\n"
+       "| wyszukanie zwraca -1 (nie ma): liczby 1 nie ma w zbiorze\n"
+       "| jej miejsce: przed pierwsza liczba (5), na pozycji 1\n"
+       "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
+       "| wywolanie 1 zwraca -1 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 1: floor(log2 1) + 1 = 1\n"
+       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
        "1\n"},
+      {"above every value: the place after the last",
+       {10, 20, 30},
+       40'000,
+       "| wyszukanie zwraca -1 (nie ma): liczby 40 000 nie ma w zbiorze\n"
+       "| jej miejsce: za ostatnia liczba (30), za pozycja 3\n"
+       "| wywolanie 3 zwraca -1 -> wywolanie 2\n"
+       "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
+       "| wywolanie 1 zwraca -1 -> program\n"
+       "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) + 1 = 2\n"
+       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
+       "3\n"},
+      {"between two values: the place after the smaller",
+       {12, 8, 3, 19, 30},
+       10,
+       "| wyszukanie zwraca -1 (nie ma): liczby 10 nie ma w zbiorze\n"
+       "| jej miejsce: miedzy 8 i 12, za pozycja 2\n"
+       "| wywolanie 4 zwraca -1 -> wywolanie 3\n"
+       "| wywolanie 3 zwraca -1 -> wywolanie 2\n"
+       "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
+       "| wywolanie 1 zwraca -1 -> program\n"
+       "| sprawdzone srodki: 3, najwiecej dla n = 5: floor(log2 5) + 1 = 3\n"
+       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
+       "5\n"},
       {"an empty table",
        {},
        5,
-       "| (mierzony sam sort, jadrem K, tak samo dla kazdego n)\n"
+       "| czas sortowania: T\n"
        "| wywolanie 1: wyszukanie(1, 0, 5)\n"
-       "|   przedzial pusty (poczatek 1 za koncem 0): tu liczby nie ma\n"
-       "| wynik: -1 (liczby nie ma w tablicy)\n"
-       "| sprawdzone srodki: 0 (pusta tablica nie ma srodka)\n"},
+       "|   (poczatek = 1, koniec = 0, szukana = 5)\n"
+       "|   przedzial 1..0 jest pusty: tu liczby nie ma\n"
+       "| wyszukanie zwraca -1 (nie ma): liczby 5 nie ma w zbiorze\n"
+       "| zbior jest pusty\n"
+       "| wywolanie 1 zwraca -1 -> program\n"
+       "| sprawdzone srodki: 0 (pusty zbior nie ma srodka)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string shown = ConsoleOf(c.values, c.sought);
     EXPECT_TRUE(shown.ends_with(c.tail)) << shown;
+  }
+}
+
+// Where the view changes with n: the note that comparisons are shown only
+// up to 10 numbers, and the whole table in place once the tail reaches
+// position 2.
+TEST(Steps, SayWhereTheViewChanges) {
+  std::vector<std::int32_t> eleven(11);
+  for (std::size_t i = 0; i < eleven.size(); ++i) {
+    eleven[i] = static_cast<std::int32_t>(11 - i);
+  }
+  const struct {
+    std::vector<std::int32_t> values;
+    const char* line;
+    bool shown;
+  } cases[] = {
+      {eleven,
+       "| (porownania pokazane tylko do n = 10; tu tablica po kazdym "
+       "przebiegu)\n",
+       true},
+      {{2, 1}, "| (porownania pokazane tylko do n = 10", false},
+      {std::vector<std::int32_t>(21, 4), "| (porownania pokazane", false},
+      {{2, 1, 3}, "| po przebiegu 1 (zamian: 1), cala tablica na miejscu:\n"
+                  "|            [1* 2* 3\n", true},
+      {{3, 1, 2}, "cala tablica na miejscu", false},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ConsoleOf(c.values, 1);
+    EXPECT_EQ(shown.find(c.line) != std::string::npos, c.shown)
+        << c.line << "\n" << shown;
   }
 }
 
@@ -188,23 +271,23 @@ TEST(Steps, ShowTheTableOfEveryPassInColumnsThatWrap) {
   SetTable(values);
   EXPECT_EQ(StepText(step::PassEnd{1, 10, 10, 11, Tab + 1, 0x7ff}),
             "po przebiegu  1 (zamian: 10), na miejscu od pozycji 10:\n"
-            "           2147483647*         100*         200*         300*  "
-            "       400*\n"
-            "                  500*         600*         700*         800*|"
-            "        900*\n"
-            "          -2147483648*");
+            "             2 147 483 647*            100*            200*      "
+            "      300*\n"
+            "                       400*            500*            600*      "
+            "      700*\n"
+            "                       800*[           900* -2 147 483 648*");
   const std::string start = StepText(step::Sort{11, Tab + 1});
   EXPECT_TRUE(start.ends_with(
-      "pozycja:            1            2            3            4        "
-      "    5\n"
-      "Tab:       2147483647          100          200          300        "
-      "  400\n"
-      "                    6            7            8            9        "
-      "   10\n"
-      "                  500          600          700          800        "
-      "  900\n"
-      "                   11\n"
-      "          -2147483648"))
+      "pozycja:                 1               2               3           "
+      "    4\n"
+      "Tab:         2 147 483 647             100             200           "
+      "  300\n"
+      "                         5               6               7           "
+      "    8\n"
+      "                       400             500             600           "
+      "  700\n"
+      "                         9              10              11\n"
+      "                       800             900  -2 147 483 648"))
       << start;
 }
 
@@ -222,40 +305,62 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
             "przebiegow: 100 000, porownan: 9 999 900 000, zamian: 2 494 636 "
             "470\n"
             "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
-            "ostatnia zamiana w przebiegu 99 000; przebiegi 99 001-100 000 "
-            "juz nic nie zmieniaja\n"
+            "ostatnia zamiana w przebiegu 99 000\n"
+            "przebiegi 99 001..100 000 juz nic nie zmieniaja\n"
             "zatrzymanie po przebiegu bez zamian oszczedziloby porownan: "
             "99 899 001\n"
-            "czas sortowania: 1,234 s\n"
-            "(mierzony sam sort, jadrem avx2, tak samo dla kazdego n)");
-  // The time in the unit that fits, explained; or, on a clock too coarse
-  // for it, said so.
+            "porownan w czesci juz na miejscu: 4 999 950 000 z 9 999 900 000\n"
+            "(petla do n - p zamiast do n - 1 pominelaby je)\n"
+            "czas sortowania: 1,23 s\n"
+            "na jedno porownanie: 0,12 ns (1 ns = 0,000 000 001 s)\n"
+            "mierzone jest samo sortowanie tych liczb w szybkiej wersji\n"
+            "(wektory procesora, watki, jadro avx2), nie petla z krokow");
+  // The time to three digits at most, in the unit that reads best,
+  // explained; per comparison from a thousand numbers, below that the cost
+  // of starting said; on a clock too coarse for it, only that.
   const struct {
+    std::size_t n;
     nanoseconds took;
     nanoseconds tick;
-    const char* shown;
+    const char* shown;  // the lines from the time on
   } times[] = {
-      {nanoseconds(999), nanoseconds(20),
-       "czas sortowania: 999 ns (1 ns = 0,000 000 001 s)"},
-      {nanoseconds(1'000), nanoseconds(20),
-       "czas sortowania: 1,000 us (1 us = 0,000 001 s)"},
-      {nanoseconds(1'500'400), nanoseconds(20),
-       "czas sortowania: 1,500 ms (1 ms = 0,001 s)"},
-      {nanoseconds(12'045'000'000), nanoseconds(20),
-       "czas sortowania: 12,045 s"},
-      {nanoseconds(9'900'000), nanoseconds(100'000),
+      {20, nanoseconds(999), nanoseconds(20),
+       "czas sortowania: 999 ns (1 ns = 0,000 000 001 s)\n"
+       "(przy tak malym n to glownie koszt uruchomienia sortowania)\n"},
+      {100'000, nanoseconds(999'600), nanoseconds(20),
+       "czas sortowania: 1,00 ms (1 ms = 0,001 s)\n"},
+      {100'000, nanoseconds(48'260), nanoseconds(20),
+       "czas sortowania: 48,3 us (1 us = 0,000 001 s)\n"},
+      {100'000, nanoseconds(126'861'000), nanoseconds(20),
+       "czas sortowania: 127 ms (1 ms = 0,001 s)\n"},
+      {100'000, nanoseconds(12'045'000'000), nanoseconds(20),
+       "czas sortowania: 12,0 s\n"
+       "na jedno porownanie: 1,20 ns (1 ns = 0,000 000 001 s)\n"},
+      {999'999, nanoseconds(12'345'678'000'000), nanoseconds(20),
+       "czas sortowania: 12 346 s\n"
+       "na jedno porownanie: 12,3 ns (1 ns = 0,000 000 001 s)\n"},
+      {999, nanoseconds(109'067), nanoseconds(20),
+       "czas sortowania: 109 us (1 us = 0,000 001 s)\n"
+       "(przy tak malym n to glownie koszt uruchomienia sortowania)\n"},
+      {100'000, nanoseconds(9'900'000), nanoseconds(100'000),
        "czas sortowania: za krotki dla zegara, ktory tyka tu co 100 us"},
-      {nanoseconds(10'000'000), nanoseconds(100'000),
-       "czas sortowania: 10,000 ms (1 ms = 0,001 s)"},
+      {100'000, nanoseconds(10'000'000), nanoseconds(100'000),
+       "czas sortowania: 10,0 ms (1 ms = 0,001 s)\n"},
   };
   for (const auto& t : times) {
-    const std::string text = end(t.took, t.tick);
-    EXPECT_NE(text.find(std::string(t.shown) + "\n"), std::string::npos)
+    const std::string text = StepText(
+        step::SortEnd{t.n, 2'494'636'470, 99'000, t.took, t.tick, "avx2"});
+    const std::size_t at = text.find("czas sortowania: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_TRUE(text.substr(at).starts_with(t.shown)) << text;
+    EXPECT_EQ(text.ends_with("nie petla z krokow"),
+              t.tick < std::chrono::microseconds(1) || t.took >= 100 * t.tick)
         << text;
   }
   const std::int32_t values[] = {5, INT32_MIN, 7};
   EXPECT_EQ(StepText(step::Sketch{false, 3, values}),
-            "przed sortowaniem: najmniejsza liczba -2147483648, najwieksza 7");
+            "przed sortowaniem: najmniejsza liczba -2 147 483 648, najwieksza "
+            "7");
   const struct {
     std::vector<PassGroup> groups;
     const char* shown;
@@ -263,13 +368,13 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
       {{{1, 30, 0}}, "zamiany w przebiegach: zadnej"},
       {{{1, 1, 12}, {2, 30, 0}},
        "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim\n"
-       "zamiany tylko w przebiegu 1; przebiegi 2-30 bez zamian"},
+       "zamiany tylko w przebiegu 1; przebiegi 2..30 bez zamian"},
       {{{1, 1, 2}, {2, 2, 1}, {3, 3, 0}},
        "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim\n"
-       "zamiany w przebiegach 1-2; przebieg 3 bez zamian"},
+       "zamiany w przebiegach 1..2; przebieg 3 bez zamian"},
       {{{1, 500'000, 9}, {500'001, 999'998, 3}, {999'999, 999'999, 0}},
        "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim\n"
-       "zamiany w przebiegach 1-999 998; przebieg 999 999 bez zamian"},
+       "zamiany w przebiegach 1..999 998; przebieg 999 999 bez zamian"},
   };
   for (const auto& b : by_pass) {
     EXPECT_EQ(StepText(step::PassExchanges{b.groups}), b.shown);

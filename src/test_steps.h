@@ -31,12 +31,14 @@ inline std::string WithoutSteps(std::string_view dialogue) {
 // whether a clock that ticks in microseconds (Node's, now and then) could
 // measure the sort at all.
 inline std::string WithoutTime(const std::string& text) {
+  // The time's lines, which vary from run to run and with the kernel and
+  // the clock, with the console's leads where they have them.
   static const std::regex time(
-      "czas sortowania: ([0-9]+(,[0-9]{3})? (ns|us|ms|s)( \\([^)]*\\))?|"
-      "za krotki dla zegara, ktory tyka tu co [0-9]+ (ns|us|ms))");
-  static const std::regex kernel("jadrem [a-z0-9-]+");
-  return std::regex_replace(
-      std::regex_replace(text, time, "czas sortowania: T"), kernel, "jadrem K");
+      "czas sortowania: (za krotki dla zegara, ktory tyka tu co [0-9]+ "
+      "(ns|us|ms)|[^\n]*\n(\\| )?(na jedno porownanie|\\(przy tak malym n)"
+      "[^\n]*\n(\\| )?mierzone jest[^\n]*\n(\\| )?\\(wektory procesora, "
+      "watki, jadro [a-z0-9-]+\\), nie petla z krokow)");
+  return std::regex_replace(text, time, "czas sortowania: T");
 }
 
 // Sets a listener for as long as it lives.

@@ -64,5 +64,7 @@ export const kRecordShapes = Object.freeze({
     Object.freeze({ key: 'equalTo', type: 'signed', presence: 'always' }),
     Object.freeze({ key: 'calls', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'probes', type: 'unsigned', presence: 'always' }),
+    Object.freeze({ key: 'sought', type: 'signed', presence: 'always' }),
+    Object.freeze({ key: 'insertAt', type: 'unsigned', presence: 'absent' }),
   ]) }),
 });

@@ -102,6 +102,7 @@ function carries(field, record) {
     case 'smallTable': return isInt(record.n) && record.n <= kStepsTableMost;
     case 'probed': return record.empty !== true;
     case 'empty': return record.empty === true;
+    case 'absent': return record.position === -1;
     default: return true;
   }
 }
