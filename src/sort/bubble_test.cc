@@ -443,11 +443,11 @@ TEST(Team, WakesEveryHelperAsleepOnItsCount) {
   const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
   Guarded expected(values);
   ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
-  std::size_t asleep = 0;
+  std::size_t started = 0;  // each asleep before the next, on Linux
   Threading threading;
   threading.threads = kThreads;
   threading.chunk = 64;
-  threading.start = [&asleep](std::function<void()> body) {
+  threading.start = [&](std::function<void()> body) {
     const auto id = std::make_shared<std::atomic<long>>(0);
     std::thread helper([id, body = std::move(body)] {
       id->store(test::ThisThread());
@@ -456,8 +456,8 @@ TEST(Team, WakesEveryHelperAsleepOnItsCount) {
 #if defined(__linux__)
     while (id->load() == 0) std::this_thread::yield();
     while (!test::Asleep(id->load())) std::this_thread::yield();
-    ++asleep;
 #endif
+    ++started;
     return helper;
   };
   Guarded got(values);
@@ -466,9 +466,7 @@ TEST(Team, WakesEveryHelperAsleepOnItsCount) {
                               watchdog.Progress(), threading));
   EXPECT_EQ(got.values(), expected.values());
   EXPECT_TRUE(got.guards_intact());
-#if defined(__linux__)
-  EXPECT_EQ(asleep, kThreads - 1);
-#endif
+  EXPECT_EQ(started, kThreads - 1);
 }
 
 // Held to one CPU, or to two, as `taskset -c 0` or `taskset -c 0,1` holds
