@@ -434,6 +434,12 @@ std::chrono::nanoseconds ClockTick() {
       while (now == start) now = Clock::now();
       least = std::min(least, now - start);
     }
+    // A browser's clock steps in whole microseconds, which emscripten's
+    // reading in nanoseconds may leave one short: 99 999 for 100 us.
+    if (least >= std::chrono::microseconds(1)) {
+      return std::chrono::nanoseconds(
+          std::chrono::round<std::chrono::microseconds>(least));
+    }
     return std::chrono::duration_cast<std::chrono::nanoseconds>(least);
   }();
   return tick;
