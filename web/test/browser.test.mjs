@@ -765,6 +765,20 @@ test('the page of one file runs from disk, exactly and with no request; the site
       .map((entry) => entry.name).filter((name) => !/^(data|blob):/.test(name))), []);
     await page.close();
   });
+  // Beside the site on an isolating host, as the site's copy of it is: it
+  // has only its one-thread build, so it must not take threads there.
+  await t.test('the page of one file served cross-origin isolated', async () => {
+    const page = await browser.newPage();
+    page.on('consoleError', (text) => consoleErrors.push(text));
+    await page.goto(servers.isolated.url + 'wyszukiwanie_binarne.html?test');
+    await waitForGreeting(page);
+    const input = Array.from({ length: 200 }, (_, i) => (i * 7919) % 1000 - 500 || 1)
+      .join('\n') + '\n0\n3\n';
+    const run = await giveFile(page, input);
+    assert.equal(run.out, nativeRun(input).out);
+    assert.equal(await page.evaluate(() => wbPage.workers), 0);
+    await page.close();
+  });
   await t.test("the site's index.html from disk", async () => {
     const page = await browser.newPage();
     await page.goto(pathToFileURL(path.join(root, 'build-web/site/index.html')).href);
