@@ -888,7 +888,7 @@ test('a shared address opens its example, and an address that is not numbers is 
           // Why the answer is 2: the first middle holds the 7.
           assert.deepEqual(now.found, [2]);
           assert.deepEqual(now.equal, [1, 2, 3]);
-          assert.match(await page.textContent('#picture figcaption'), /pozycjach 1\.\.3.*dlatego 2/);
+          assert.match(await page.textContent('#picture figcaption'), /zwraca 2; ta liczba stoi na pozycjach 1\.\.3/);
         }
       }
       await page.close();
@@ -1214,7 +1214,7 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
   await page.keyboard.press('ArrowRight');
   assert.equal((await drawn(page)).step.split(' ')[0], '3');
   await page.keyboard.press('n');  // to the end of the pass
-  assert.match(await page.textContent('#picture figcaption'), /Koniec przebiegu 1/);
+  assert.match(await page.textContent('#picture figcaption'), /^po przebiegu 1 \(/);
   await page.keyboard.press('End');
   assert.deepEqual((await drawn(page)).found, [3]);
   await page.keyboard.press('Home');
