@@ -1215,6 +1215,14 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
   assert.equal((await drawn(page)).step.split(' ')[0], '3');
   await page.keyboard.press('n');  // to the end of the pass
   assert.match(await page.textContent('#picture figcaption'), /^po przebiegu 1 \(/);
+  // On to the last pass's end, and from there to the sort's summary, not
+  // past it to the search.
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  const passEnds = records.filter((record) => record.e === 'passEnd');
+  for (let pass = 2; pass <= passEnds.length; ++pass) await page.keyboard.press('n');
+  assert.equal((await drawn(page)).said, passEnds[passEnds.length - 1].text);
+  await page.keyboard.press('n');
+  assert.equal((await drawn(page)).said, records.find((record) => record.e === 'sortEnd').text);
   await page.keyboard.press('End');
   assert.deepEqual((await drawn(page)).found, [3]);
   await page.keyboard.press('Home');
