@@ -625,7 +625,7 @@ TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
   tmux.Run({"new-session", "-d", "-s", "wb", "-x", "60", "-y", "12",
             std::string("printf 'start\\n'; ") + WB_PROGRAM + " < " +
                 input.path() + " > /dev/null; echo rc=$?; sleep 600"});
-  const auto deadline = std::chrono::steady_clock::now() + 120s;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
   const auto wait_for = [&](std::string_view start) {
     while (std::chrono::steady_clock::now() < deadline) {
       const std::vector<std::string> rows = tmux.Rows();

@@ -227,74 +227,62 @@ std::string DialoguePart(const std::string& out) {
   }
   return "after its sorted listing";
 }
+#endif
 
+}  // namespace
+
+#if defined(__linux__)
 // Ends the program when it has taken no processor time for a minute: a
 // thread of the sort that sleeps on a wake-up that never comes (the sort's
 // threads sleep, not spin, on a hand-over that is late) would otherwise
 // hold the test until ctest's limit, with nothing said. A live run, however
 // loaded the machine, takes some processor time every minute. Says where
 // the dialogue stood and what the threads were doing.
-class Watchdog {
- public:
-  // `out`: the program's standard output, or nullptr where it is a pipe.
-  Watchdog(pid_t pid, std::string name, const TempFile* out)
-      : pid_(pid), name_(std::move(name)), out_(out), thread_([this] {
-          Watch();
-        }) {}
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  ~Watchdog() { End(); }
+Watchdog::Watchdog(pid_t pid, std::string name,
+                   std::function<std::string()> written)
+    : pid_(pid),
+      name_(std::move(name)),
+      written_(std::move(written)),
+      thread_([this] { Watch(); }) {}
 
-  // Once the program has ended, before it is reaped (so that its pid
-  // names no other process meanwhile): why the watchdog ended it, or "".
-  std::string End() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ended_ = true;
-    }
-    changed_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    return verdict_;
+Watchdog::~Watchdog() { End(); }
+
+std::string Watchdog::End() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ended_ = true;
   }
+  changed_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  return verdict_;
+}
 
- private:
-  static constexpr std::chrono::seconds kQuiet{60};
-
-  void Watch() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    long long seen = ProcessorTime(ProcessTree(pid_));
-    auto since = std::chrono::steady_clock::now();
-    while (!changed_.wait_for(lock, std::chrono::seconds(1),
-                              [this] { return ended_; })) {
-      const std::vector<pid_t> tree = ProcessTree(pid_);
-      const long long now = ProcessorTime(tree);
-      if (now != seen) {
-        seen = now;
-        since = std::chrono::steady_clock::now();
-      } else if (std::chrono::steady_clock::now() - since >= kQuiet) {
-        verdict_ = name_ + " took no processor time for " +
-                   std::to_string(kQuiet.count()) + " s" +
-                   (out_ != nullptr ? ", " + DialoguePart(out_->Contents())
-                                    : std::string()) +
-                   "; " + ThreadsOf(tree) + "; ended by the test";
-        for (const pid_t pid : tree) kill(pid, SIGKILL);
-        return;
-      }
+void Watchdog::Watch() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  long long seen = ProcessorTime(ProcessTree(pid_));
+  auto since = std::chrono::steady_clock::now();
+  while (!changed_.wait_for(lock, std::chrono::seconds(1),
+                            [this] { return ended_; })) {
+    const std::vector<pid_t> tree = ProcessTree(pid_);
+    const long long now = ProcessorTime(tree);
+    if (now != seen) {
+      seen = now;
+      since = std::chrono::steady_clock::now();
+    } else if (std::chrono::steady_clock::now() - since >= kQuiet) {
+      verdict_ = name_ + " took no processor time for " +
+                 std::to_string(kQuiet.count()) + " s" +
+                 (written_ ? ", " + DialoguePart(written_()) : std::string()) +
+                 "; " + ThreadsOf(tree) + "; ended by the test";
+      for (const pid_t pid : tree) kill(pid, SIGKILL);
+      return;
     }
   }
+}
 
-  const pid_t pid_;
-  const std::string name_;
-  const TempFile* const out_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool ended_ = false;
-  std::string verdict_;
-  std::thread thread_;  // last: it starts once the rest is there
-};
+void EndProcessTree(pid_t root) {
+  for (const pid_t pid : ProcessTree(root)) kill(pid, SIGKILL);
+}
 #endif
-
-}  // namespace
 
 int ForbidThreads() {
 #if defined(WB_AUDIT_ARCH) && defined(SYS_clone) && defined(SYS_clone3)
@@ -453,7 +441,10 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   }
   close(report[0]);
 #if defined(__linux__)
-  Watchdog watchdog(pid, argv[0], plumbing.nonblocking_pipes ? nullptr : &out);
+  Watchdog watchdog(
+      pid, argv[0],
+      plumbing.nonblocking_pipes ? std::function<std::string()>()
+                                 : [&out] { return out.Contents(); });
 #endif
 
   Run run;

@@ -10,6 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#endif
+
 namespace wb::test {
 
 // Where the program's standard streams lead.
@@ -68,6 +78,44 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
 inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
   return RunProgram(std::vector<Piece>{{input}}, plumbing);
 }
+
+#if defined(__linux__)
+// Ends a program the test started, with whatever it started, once they
+// have all taken no processor time for a minute, as RunProgram's runs are
+// ended; for the tests that start it otherwise (on a terminal).
+class Watchdog {
+ public:
+  // `name`: the program, as the verdict names it; `written`, if given:
+  // what it has written to standard output so far, to say where the
+  // dialogue stood.
+  Watchdog(pid_t pid, std::string name,
+           std::function<std::string()> written = nullptr);
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog();
+
+  // Once the program has ended, before it is reaped (so that its pid
+  // names no other process meanwhile): why the watchdog ended it, or "".
+  std::string End();
+
+ private:
+  static constexpr std::chrono::seconds kQuiet{60};
+
+  void Watch();
+
+  const pid_t pid_;
+  const std::string name_;
+  const std::function<std::string()> written_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ended_ = false;
+  std::string verdict_;
+  std::thread thread_;  // last: it starts once the rest is there
+};
+
+// Kills `root` and every process it started, and theirs.
+void EndProcessTree(pid_t root);
+#endif
 
 #if !defined(_WIN32)
 // For a process about to exec the program: from now on every new thread is

@@ -103,6 +103,7 @@ TerminalRun::TerminalRun(Launch launch) {
     }
     close(job_ends[0]);
   }
+  watchdog_ = std::make_unique<Watchdog>(pid_, launch.command.front());
 }
 
 // In the terminal's session leader, about to start the program: starts it
@@ -138,10 +139,13 @@ void TerminalRun::RunAsAJob(int pid_out) {
 }
 
 TerminalRun::~TerminalRun() {
-  if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
-    if (program_ != pid_) kill(program_, SIGKILL);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) {
+    // A test that failed, or ended early, leaves nothing running.
+    if (!Ended()) {
+      if (watchdog_) watchdog_->End();
+      EndProcessTree(pid_);
+    }
+    Reap();
   }
   close(master_);
   close(terminal_);
@@ -231,14 +235,29 @@ std::string TerminalRun::Drain(std::chrono::milliseconds limit) {
   return screen_.substr(start);
 }
 
+bool TerminalRun::Ended() const {
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(pid_), &info,
+                WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == pid_;
+}
+
+void TerminalRun::Reap() {
+  const std::string verdict = watchdog_ ? watchdog_->End() : "";
+  int status = 0;
+  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (!verdict.empty()) ADD_FAILURE() << verdict;
+}
+
 int TerminalRun::Status(std::chrono::milliseconds limit) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (pid_ > 0) {
-    int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      status_ =
-          WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (Ended()) {
+      Reap();
       break;
     }
     if (std::chrono::steady_clock::now() > end) return -1;
@@ -280,11 +299,19 @@ bool TerminalRun::ModeBecomes(const termios& mode) {
 void TerminalRun::Signal(int sig) { kill(program_, sig); }
 
 bool TerminalRun::ReadSome(std::chrono::steady_clock::time_point end) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-      end - std::chrono::steady_clock::now());
-  if (left.count() <= 0) return false;
-  pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    // The test holds the terminal open itself: that the program has gone
+    // (or been ended) shows only as its end, looked for now and then.
+    pollfd p{master_, POLLIN, 0};
+    const int ready =
+        poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
+    if (ready > 0) break;
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready == 0 && Ended()) return false;
+  }
   char buf[4096];
   const ssize_t got = read(master_, buf, sizeof buf);
   if (got <= 0) return false;

@@ -9,9 +9,12 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "test_process.h"
 
 namespace wb::test {
 
@@ -41,7 +44,9 @@ struct Launch {
 // The program with a pseudo-terminal as its controlling terminal and, unless
 // the launch says otherwise, all three standard streams. The test keeps the
 // terminal's own end open too, to read its settings after the program is
-// gone.
+// gone. A program that takes no processor time for a minute is ended, with
+// all it started, and the test fails saying so; so it is, when the test
+// ends, with the program still running.
 class TerminalRun {
  public:
   explicit TerminalRun(Launch launch = {});
@@ -100,6 +105,11 @@ class TerminalRun {
 
  private:
   bool ReadSome(std::chrono::steady_clock::time_point end);
+  // Whether the child the test waits for has ended, and is not yet waited
+  // for; or has been.
+  bool Ended() const;
+  // Waits for that child, once it has ended, and reports a watchdog's end.
+  void Reap();
   static void RunAsAJob(int pid_out);
 
   int master_ = -1;
@@ -114,6 +124,7 @@ class TerminalRun {
   int status_ = -1;     // once it has ended
   termios before_{};
   std::string screen_;
+  std::unique_ptr<Watchdog> watchdog_;
 };
 
 // tmux as the terminal, for what a user sees on a screen that rewraps its
