@@ -48,9 +48,9 @@ constexpr std::string_view kHelp =
     WB_HELP_INDENT "przebiegach z zaznaczonymi zamianami i gotowym koncem;\n"
     WB_HELP_INDENT "dla kazdego n liczbe przebiegow, porownan i zamian oraz\n"
     WB_HELP_INDENT "czas samego sortowania; w wyszukiwaniu kazde wywolanie:\n"
-    WB_HELP_INDENT "granice, srodek, liczbe w srodku i wybrana polowe, a do\n"
-    WB_HELP_INDENT "20 liczb jego zakres narysowany pod tablica; wiersze\n"
-    WB_HELP_INDENT "krokow zaczynaja sie od \"| \"\n"
+    WB_HELP_INDENT "przedzial, srodek, liczbe w srodku i dalszy przedzial, a do\n"
+    WB_HELP_INDENT "20 liczb przedzial narysowany pod tablica; potem droge\n"
+    WB_HELP_INDENT "powrotu wywolan; wiersze krokow zaczynaja sie od \"| \"\n"
     "  " WB_HELP_NAMES "  ten opis\n"
     "  --version  " WB_HELP_COLUMN
     "wersja i licencja\n"
