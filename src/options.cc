@@ -45,7 +45,7 @@ constexpr std::string_view kHelp =
     "  --kroki    " WB_HELP_COLUMN
     "pokazuje tez, jak program dochodzi do wyniku: do 10\n"
     WB_HELP_INDENT "liczb kazde porownanie sortowania, do 20 tablice po\n"
-    WB_HELP_INDENT "przebiegach z zaznaczonymi zamianami i gotowym koncem;\n"
+    WB_HELP_INDENT "przebiegach z zaznaczonymi zamianami i czescia juz na miejscu;\n"
     WB_HELP_INDENT "dla kazdego n liczbe przebiegow, porownan i zamian oraz\n"
     WB_HELP_INDENT "czas samego sortowania; w wyszukiwaniu kazde wywolanie:\n"
     WB_HELP_INDENT "przedzial, srodek, liczbe w srodku i dalszy przedzial, a do\n"

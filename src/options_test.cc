@@ -38,7 +38,7 @@ const std::string kHelp = Native(
 #if defined(_WIN32)
     "  --kroki     pokazuje tez, jak program dochodzi do wyniku: do 10\n"
     "              liczb kazde porownanie sortowania, do 20 tablice po\n"
-    "              przebiegach z zaznaczonymi zamianami i gotowym koncem;\n"
+    "              przebiegach z zaznaczonymi zamianami i czescia juz na miejscu;\n"
     "              dla kazdego n liczbe przebiegow, porownan i zamian oraz\n"
     "              czas samego sortowania; w wyszukiwaniu kazde wywolanie:\n"
     "              przedzial, srodek, liczbe w srodku i dalszy przedzial, a do\n"
@@ -51,7 +51,7 @@ const std::string kHelp = Native(
 #else
     "  --kroki    pokazuje tez, jak program dochodzi do wyniku: do 10\n"
     "             liczb kazde porownanie sortowania, do 20 tablice po\n"
-    "             przebiegach z zaznaczonymi zamianami i gotowym koncem;\n"
+    "             przebiegach z zaznaczonymi zamianami i czescia juz na miejscu;\n"
     "             dla kazdego n liczbe przebiegow, porownan i zamian oraz\n"
     "             czas samego sortowania; w wyszukiwaniu kazde wywolanie:\n"
     "             przedzial, srodek, liczbe w srodku i dalszy przedzial, a do\n"

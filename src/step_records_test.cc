@@ -212,8 +212,8 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
     for (std::size_t pass = 1; pass <= n; ++pass) {
       for (std::size_t i = 1; i < n; ++i) in_tail += i + 1 > n - pass + 1;
     }
-    lines.push_back("| porownan w czesci juz na miejscu: " + Spaced(in_tail) +
-                    " z " + Spaced(n * (n - 1)));
+    lines.push_back("| sie je porownuje: porownan w tej czesci " +
+                    Spaced(in_tail) + " z " + Spaced(n * (n - 1)));
   }
   const auto first_equal = std::find(values.begin(), values.end(), sought);
   const bool found = first_equal != values.end();
@@ -222,15 +222,14 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
                                    [&](std::int32_t v) { return v > sought; });
     const auto at = static_cast<std::size_t>(next - values.begin());
     if (at == 0) {
-      lines.push_back("| jej miejsce: przed pierwsza liczba (" +
-                      Spaced(values[0]) + "), na pozycji 1");
+      lines.push_back("| jej miejsce: pozycja 1, przed pierwsza liczba (" +
+                      Spaced(values[0]) + ")");
     } else if (at == n) {
-      lines.push_back("| jej miejsce: za ostatnia liczba (" +
-                      Spaced(values[n - 1]) + "), za pozycja " + Spaced(n));
+      lines.push_back("| jej miejsce: pozycja " + Spaced(n + 1) +
+                      ", za ostatnia liczba (" + Spaced(values[n - 1]) + ")");
     } else {
-      lines.push_back("| jej miejsce: miedzy " + Spaced(values[at - 1]) +
-                      " i " + Spaced(values[at]) + ", za pozycja " +
-                      Spaced(at));
+      lines.push_back("| jej miejsce: pozycja " + Spaced(at + 1) + ", miedzy " +
+                      Spaced(values[at - 1]) + " i " + Spaced(values[at]));
     }
   }
   std::size_t calls = 0;
@@ -252,6 +251,10 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
     lines.push_back(
         "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: " +
         Spaced(linear));
+    if (found && answer != Spaced(linear)) {
+      lines.push_back("| i zwrociloby pozycje " + Spaced(linear) +
+                      ", pierwsza z rownych");
+    }
   }
   return lines;
 }

@@ -121,10 +121,16 @@ struct Row {
 
 // Rows of cells for slots 1..n, as many cells to a line as fit a step line:
 // when they wrap, each part of every row comes before the next part.
+std::size_t CellsPerLine(std::size_t width) {
+  return std::max<std::size_t>(
+      1, (kStepColumns - kStepLead.size() - kLabel) / (width + 2));
+}
+
+// A part of a row with nothing in it (the range, away from it) is left
+// out rather than shown as an empty line.
 void AppendGrid(std::string& text, std::size_t n, std::size_t width,
                 const std::vector<Row>& rows) {
-  const std::size_t per_line = std::max<std::size_t>(
-      1, (kStepColumns - kStepLead.size() - kLabel) / (width + 2));
+  const std::size_t per_line = CellsPerLine(width);
   for (std::size_t first = 1; first <= n; first += per_line) {
     for (const Row& row : rows) {
       std::string line(first == 1 ? row.label : "");
@@ -133,7 +139,7 @@ void AppendGrid(std::string& text, std::size_t n, std::size_t width,
         line += row.cell(i);
       }
       line.erase(line.find_last_not_of(' ') + 1);
-      NewLine(text, line);
+      if (!line.empty()) NewLine(text, line);
     }
   }
 }
@@ -160,6 +166,7 @@ std::string SortText(const step::Sort& e) {
                       Number(kStepsTableMost) + ")");
     return text;
   }
+  if (e.n == 0) return text;
   NewLine(text,
           "liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
           "wieksza");
@@ -258,7 +265,9 @@ std::string SortEndText(const step::SortEnd& e) {
                      ", porownan: " + Grouped(comparisons) +
                      ", zamian: " + Grouped(e.exchanges);
   NewLine(text, "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)");
-  if (q == 0) {
+  if (n == 0) {
+    NewLine(text, "zbior jest pusty: nie bylo czego sortowac");
+  } else if (q == 0) {
     NewLine(text, "nie bylo zadnej zamiany: liczby byly juz uporzadkowane");
   } else {
     NewLine(text, "ostatnia zamiana w przebiegu " + Grouped(q));
@@ -280,7 +289,9 @@ std::string SortEndText(const step::SortEnd& e) {
   // After pass p the last p values stand in place, yet every pass compares
   // up to slot n: pass p makes p - 1 comparisons in that tail.
   if (n > 1) {
-    NewLine(text, "porownan w czesci juz na miejscu: " +
+    NewLine(text, "przed przebiegiem p ostatnich p - 1 liczb stoi juz na "
+                  "miejscu, a i tak");
+    NewLine(text, "sie je porownuje: porownan w tej czesci " +
                       Grouped(comparisons / 2) + " z " + Grouped(comparisons));
     NewLine(text, "(petla do n - p zamiast do n - 1 pominelaby je)");
   }
@@ -300,9 +311,11 @@ std::string SortEndText(const step::SortEnd& e) {
     NewLine(text, "(przy tak malym n to glownie koszt uruchomienia sortowania)");
   }
   // The loop traced above is for reading; the time is the program's own.
-  NewLine(text, "mierzone jest samo sortowanie tych liczb w szybkiej wersji");
-  NewLine(text, "(wektory procesora, watki, jadro " + std::string(e.kernel) +
-                    "), nie petla z krokow");
+  NewLine(text,
+          "mierzone jest samo sortowanie tych liczb w szybkiej wersji, nie "
+          "petla z krokow");
+  NewLine(text, "(wektory procesora, dla duzego n i watki; jadro " +
+                    std::string(e.kernel) + ")");
   return text;
 }
 
@@ -329,8 +342,7 @@ std::string CallText(const step::Call& e) {
   }
   if (drawn) {
     const step::Call call = e;
-    AppendGrid(text, e.n, width,
-               {{"przedzial:", [call, width](std::size_t i) {
+    const Row range{"przedzial:", [call, width](std::size_t i) {
                    const auto slot = static_cast<std::int32_t>(i);
                    if (slot < call.lower || slot > call.upper) {
                      return std::string(width + 2, ' ');
@@ -338,7 +350,13 @@ std::string CallText(const step::Call& e) {
                    return Cell(
                        ' ', std::string(width, slot == call.middle ? '^' : '-'),
                        ' ');
-                 }}});
+                 }};
+    // Wrapped, each part of the range goes under its positions.
+    if (e.n > CellsPerLine(width)) {
+      AppendGrid(text, e.n, width, {Positions(width), range});
+    } else {
+      AppendGrid(text, e.n, width, {range});
+    }
   }
   NewLine(text, "  srodek = (" + Number(e.lower) + "+" + Number(e.upper) +
                     ") div 2 = " + Number(e.middle));
@@ -370,16 +388,16 @@ std::string ResultText(const step::Result& e) {
     if (e.n == 0) {
       NewLine(text, "zbior jest pusty");
     } else if (at <= 1) {
-      NewLine(text, "jej miejsce: przed pierwsza liczba (" +
-                        Number(e.values[0]) + "), na pozycji 1");
+      NewLine(text, "jej miejsce: pozycja 1, przed pierwsza liczba (" +
+                        Number(e.values[0]) + ")");
     } else if (at > e.n) {
-      NewLine(text, "jej miejsce: za ostatnia liczba (" +
-                        Number(e.values[e.n - 1]) + "), za pozycja " +
-                        Grouped(e.n));
+      NewLine(text, "jej miejsce: pozycja " + Grouped(e.n + 1) +
+                        ", za ostatnia liczba (" + Number(e.values[e.n - 1]) +
+                        ")");
     } else {
-      NewLine(text, "jej miejsce: miedzy " + Number(e.values[at - 2]) + " i " +
-                        Number(e.values[at - 1]) + ", za pozycja " +
-                        Grouped(at - 1));
+      NewLine(text, "jej miejsce: pozycja " + Grouped(at) + ", miedzy " +
+                        Number(e.values[at - 2]) + " i " +
+                        Number(e.values[at - 1]));
     }
   } else if (e.equal_to > e.equal_from) {
     text = "wyszukanie zwraca " + Number(e.position) +
@@ -414,6 +432,10 @@ std::string ResultText(const step::Result& e) {
                                  : static_cast<std::size_t>(e.equal_from);
   NewLine(text, "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
                 "liczb: " + Grouped(linear));
+  if (e.position >= 1 && e.equal_from != e.position) {
+    NewLine(text, "i zwrociloby pozycje " + Number(e.equal_from) +
+                      ", pierwsza z rownych");
+  }
   return text;
 }
 

@@ -130,7 +130,9 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "| ostatnia zamiana w przebiegu 1\n"
       "| przebiegi 2..3 juz nic nie zmieniaja\n"
       "| zatrzymanie po przebiegu bez zamian oszczedziloby porownan: 2\n"
-      "| porownan w czesci juz na miejscu: 3 z 6\n"
+      "| przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
+      "tak\n"
+      "| sie je porownuje: porownan w tej czesci 3 z 6\n"
       "| (petla do n - p zamiast do n - 1 pominelaby je)\n"
       "| czas sortowania: T\n"
       "| pozycja:    1  2  3\n"
@@ -172,6 +174,17 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        "| sprawdzone srodki: 1, najwiecej dla n = 4: floor(log2 4) + 1 = 3\n"
        "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
        "2\n"},
+      {"equal values: a linear search would give the first of them",
+       {5, 5, 5, 5, 5},
+       5,
+       "| wyszukanie zwraca 3; ta liczba stoi na pozycjach 1..5,\n"
+       "| a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
+       "znajdzie\n"
+       "| wywolanie 1 zwraca 3 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 5: floor(log2 5) + 1 = 3\n"
+       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
+       "1\n"
+       "| i zwrociloby pozycje 1, pierwsza z rownych\n"},
       {"below every value: the range left is empty, the place before all",
        {5},
        1,
@@ -180,7 +193,7 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        "| wywolanie 2: wyszukanie(1, 0, 1)\n"
        "|   przedzial 1..0 jest pusty: tu liczby nie ma\n"
        "| wyszukanie zwraca -1 (nie ma): liczby 1 nie ma w zbiorze\n"
-       "| jej miejsce: przed pierwsza liczba (5), na pozycji 1\n"
+       "| jej miejsce: pozycja 1, przed pierwsza liczba (5)\n"
        "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
        "| wywolanie 1 zwraca -1 -> program\n"
        "| sprawdzone srodki: 1, najwiecej dla n = 1: floor(log2 1) + 1 = 1\n"
@@ -190,7 +203,7 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        {10, 20, 30},
        40'000,
        "| wyszukanie zwraca -1 (nie ma): liczby 40 000 nie ma w zbiorze\n"
-       "| jej miejsce: za ostatnia liczba (30), za pozycja 3\n"
+       "| jej miejsce: pozycja 4, za ostatnia liczba (30)\n"
        "| wywolanie 3 zwraca -1 -> wywolanie 2\n"
        "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
        "| wywolanie 1 zwraca -1 -> program\n"
@@ -201,7 +214,7 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        {12, 8, 3, 19, 30},
        10,
        "| wyszukanie zwraca -1 (nie ma): liczby 10 nie ma w zbiorze\n"
-       "| jej miejsce: miedzy 8 i 12, za pozycja 2\n"
+       "| jej miejsce: pozycja 3, miedzy 8 i 12\n"
        "| wywolanie 4 zwraca -1 -> wywolanie 3\n"
        "| wywolanie 3 zwraca -1 -> wywolanie 2\n"
        "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
@@ -212,6 +225,7 @@ TEST(Steps, ShowTheSearchsEndInWords) {
       {"an empty table",
        {},
        5,
+       "| zbior jest pusty: nie bylo czego sortowac\n"
        "| czas sortowania: T\n"
        "| wywolanie 1: wyszukanie(1, 0, 5)\n"
        "|   (poczatek = 1, koniec = 0, szukana = 5)\n"
@@ -256,6 +270,16 @@ TEST(Steps, SayWhereTheViewChanges) {
     EXPECT_EQ(shown.find(c.line) != std::string::npos, c.shown)
         << c.line << "\n" << shown;
   }
+  // Wide values wrap the rows: each part of the range goes under its
+  // positions, and a part with nothing of the range is no empty line.
+  std::vector<std::int32_t> wide;
+  for (std::int32_t i = 0; i < 9; ++i) wide.push_back(INT32_MAX - i * 1000);
+  const std::string shown = ConsoleOf(wide, 5);
+  EXPECT_EQ(shown.find("| \n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("| wywolanie 2: wyszukanie(1, 4, 5)\n"
+                       "| pozycja:                1              2"),
+            std::string::npos)
+      << shown;
 }
 
 TEST(Steps, ShowTheTableOfEveryPassInColumnsThatWrap) {
@@ -309,12 +333,16 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
             "przebiegi 99 001..100 000 juz nic nie zmieniaja\n"
             "zatrzymanie po przebiegu bez zamian oszczedziloby porownan: "
             "99 899 001\n"
-            "porownan w czesci juz na miejscu: 4 999 950 000 z 9 999 900 000\n"
+            "przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
+            "tak\n"
+            "sie je porownuje: porownan w tej czesci 4 999 950 000 z 9 999 900 "
+            "000\n"
             "(petla do n - p zamiast do n - 1 pominelaby je)\n"
             "czas sortowania: 1,23 s\n"
             "na jedno porownanie: 0,12 ns (1 ns = 0,000 000 001 s)\n"
-            "mierzone jest samo sortowanie tych liczb w szybkiej wersji\n"
-            "(wektory procesora, watki, jadro avx2), nie petla z krokow");
+            "mierzone jest samo sortowanie tych liczb w szybkiej wersji, nie "
+            "petla z krokow\n"
+            "(wektory procesora, dla duzego n i watki; jadro avx2)");
   // The time to three digits at most, in the unit that reads best,
   // explained; per comparison from a thousand numbers, below that the cost
   // of starting said; on a clock too coarse for it, only that.
@@ -353,7 +381,7 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
     const std::size_t at = text.find("czas sortowania: ");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_TRUE(text.substr(at).starts_with(t.shown)) << text;
-    EXPECT_EQ(text.ends_with("nie petla z krokow"),
+    EXPECT_EQ(text.ends_with("; jadro avx2)"),
               t.tick < std::chrono::microseconds(1) || t.took >= 100 * t.tick)
         << text;
   }
