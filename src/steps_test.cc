@@ -409,6 +409,105 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
   }
 }
 
+// Whole lines of tables of 10 to 21 numbers, one to four digits and
+// negatives: every column's width is pinned (positions, values, the pass
+// number, the slots and values of a comparison, the exchanges after a
+// pass), and 20 is the last size with pass tables and the search's range.
+TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
+  std::vector<std::int32_t> twenty(20);
+  for (std::size_t i = 0; i < twenty.size(); ++i) {
+    twenty[i] = static_cast<std::int32_t>(20 - i);
+  }
+  std::vector<std::int32_t> twenty_one = twenty;
+  twenty_one.push_back(-1);
+  const struct {
+    std::vector<std::int32_t> values;
+    std::vector<const char*> lines;   // whole lines, shown
+    std::vector<const char*> absent;  // starts of lines, not shown
+  } cases[] = {
+      {{12, -5, 7, 300, 1, -44, 9, 8, 2, 1000},
+       {"| pozycja:       1     2     3     4     5     6     7     8     9 "
+        "   10",
+        "| Tab:          12    -5     7   300     1   -44     9     8     2 "
+        " 1000",
+        "| przebieg  1 z 10:",
+        "|   Tab[ 1] =   12 >  Tab[ 2] =   -5: zamiana",
+        "|   Tab[ 9] =  300 <= Tab[10] = 1000: bez zamiany",
+        "| po przebiegu  1 (zamian: 7), na miejscu od pozycji 9:",
+        "|               -5*    7*   12*    1*  -44*    9*    8*    2*[ 300* "
+        "1000",
+        "| po przebiegu 10 (zamian: 0): bez zamian, tablica uporzadkowana"},
+       {"| (porownania pokazane"}},
+      {{12, -5, 7, 300, 1, -44, 9, 8, 2, 1000, 4},
+       {"| (porownania pokazane tylko do n = 10; tu tablica po kazdym "
+        "przebiegu)",
+        "| po przebiegu  1 (zamian:  8), na miejscu od pozycji 11:",
+        "|               -5*    7*   12*    1*  -44*    9*    8*    2*  300* "
+        "   4*[1000*",
+        "| po przebiegu  5 (zamian:  3), na miejscu od pozycji 7:",
+        "|              -44*   -5*    1     2*    7*    4*[   8*    9    12   "
+        "300  1000"},
+       {"| przebieg  1 z", "|   Tab[ 1] ="}},
+      {twenty,
+       {"| po przebiegu  1 (zamian: 19), na miejscu od pozycji 20:",
+        "| pozycja:     1   2   3   4   5   6   7   8   9  10  11  12  13  14  "
+        "15  16",
+        "| przedzial:  --  --  --  --  --  --  --  --  --  ^^  --  --  --  --  "
+        "--  --",
+        "|             17  18  19  20"},
+       {"| przebieg  1 z"}},
+      {twenty_one,
+       {"| (tablica po kazdym przebiegu tylko do n = 20)"},
+       {"| po przebiegu ", "| przedzial:", "| pozycja:"}},
+  };
+  // A line between its line ends (GCC 12 warns falsely of chains of +).
+  const auto framed = [](const char* text, bool end) {
+    std::string line(1, '\n');
+    line.append(text);
+    if (end) line.push_back('\n');
+    return line;
+  };
+  for (const auto& c : cases) {
+    std::string shown(1, '\n');
+    shown.append(ConsoleOf(c.values, 1));
+    SCOPED_TRACE(shown);
+    for (const char* line : c.lines) {
+      EXPECT_NE(shown.find(framed(line, true)), std::string::npos) << line;
+    }
+    for (const char* start : c.absent) {
+      EXPECT_EQ(shown.find(framed(start, false)), std::string::npos) << start;
+    }
+  }
+}
+
+// The early stop's saving: only where a pass without exchanges is followed
+// by more, and never a saving of 0.
+TEST(Steps, ShowTheEarlyStopsSavingOnlyWhereThereIsOne) {
+  const struct {
+    std::vector<std::int32_t> values;
+    const char* saving;  // nullptr: no such line
+  } cases[] = {
+      {{2, 1}, nullptr},     // only the last pass exchanges nothing
+      {{3, 2, 1}, nullptr},  // likewise
+      {{1, 3, 2}, "2"},      // pass 2 finds the order, pass 3 is spared
+      {{2, 1, 3, 4}, "6"},
+      {{1, 2, 3}, "4"},      // sorted already: pass 1 would be the last
+      {{5}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = ConsoleOf(c.values, 1);
+    const std::size_t at = shown.find(
+        "| zatrzymanie po przebiegu bez zamian oszczedziloby porownan: ");
+    if (c.saving == nullptr) {
+      EXPECT_EQ(at, std::string::npos) << shown;
+    } else {
+      std::string line = "oszczedziloby porownan: ";
+      line.append(c.saving).push_back('\n');
+      EXPECT_NE(shown.find(line), std::string::npos) << shown;
+    }
+  }
+}
+
 TEST(Steps, DropOnlyTheirOwnLines) {
   EXPECT_EQ(WithoutSteps("a\n| b\n|c\n| \nd, \n| e"), "a\n|c\nd, \n");
   EXPECT_EQ(WithoutSteps("\r\n| x\r\n"), "\r\n");
