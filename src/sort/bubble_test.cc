@@ -305,7 +305,12 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   std::mt19937 random(13);
   const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
   Guarded expected(values);
-  ASSERT_TRUE(RunBubblePasses("plain", expected.data(), n, passes));
+  // The reference on one thread, with no watchdog to need: for the widest
+  // kernels the table is large enough for threads.
+  Threading one;
+  one.threads = 1;
+  ASSERT_TRUE(
+      RunBubblePasses("plain", expected.data(), n, passes, nullptr, one));
   for (std::size_t refused : {std::size_t{0}, std::size_t{1}, threads - 2}) {
     SCOPED_TRACE(testing::Message()
                  << kernel.name << ": " << threads << " threads, start "
