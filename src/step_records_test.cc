@@ -212,7 +212,7 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
     for (std::size_t pass = 1; pass <= n; ++pass) {
       for (std::size_t i = 1; i < n; ++i) in_tail += i + 1 > n - pass + 1;
     }
-    lines.push_back("| sie je porownuje: porownan w tej czesci " +
+    lines.push_back("| sie je porownuje: porownan z nimi " +
                     Spaced(in_tail) + " z " + Spaced(n * (n - 1)));
   }
   const auto first_equal = std::find(values.begin(), values.end(), sought);

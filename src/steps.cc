@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "sort/bubble.h"
+
 namespace wb {
 namespace {
 
@@ -126,20 +128,24 @@ std::size_t CellsPerLine(std::size_t width) {
       1, (kStepColumns - kStepLead.size() - kLabel) / (width + 2));
 }
 
-// A part of a row with nothing in it (the range, away from it) is left
-// out rather than shown as an empty line.
+// Every part of a wrapped row carries the row's label, so that the parts
+// of the positions and of the values cannot be mistaken for each other; a
+// part with nothing in it (the range, away from it) is left out.
 void AppendGrid(std::string& text, std::size_t n, std::size_t width,
                 const std::vector<Row>& rows) {
   const std::size_t per_line = CellsPerLine(width);
   for (std::size_t first = 1; first <= n; first += per_line) {
     for (const Row& row : rows) {
-      std::string line(first == 1 ? row.label : "");
-      line.resize(kLabel, ' ');
+      std::string cells;
       for (std::size_t i = first; i < first + per_line && i <= n; ++i) {
-        line += row.cell(i);
+        cells += row.cell(i);
       }
-      line.erase(line.find_last_not_of(' ') + 1);
-      if (!line.empty()) NewLine(text, line);
+      cells.erase(cells.find_last_not_of(' ') + 1);
+      if (cells.empty()) continue;
+      std::string line(row.label);
+      line.resize(kLabel, ' ');
+      line.append(cells);
+      NewLine(text, line);
     }
   }
 }
@@ -264,10 +270,13 @@ std::string SortEndText(const step::SortEnd& e) {
   std::string text = "przebiegow: " + Grouped(n) +
                      ", porownan: " + Grouped(comparisons) +
                      ", zamian: " + Grouped(e.exchanges);
-  NewLine(text, "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)");
+  // Nothing sorted is nothing to time or explain.
   if (n == 0) {
     NewLine(text, "zbior jest pusty: nie bylo czego sortowac");
-  } else if (q == 0) {
+    return text;
+  }
+  NewLine(text, "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)");
+  if (q == 0) {
     NewLine(text, "nie bylo zadnej zamiany: liczby byly juz uporzadkowane");
   } else {
     NewLine(text, "ostatnia zamiana w przebiegu " + Grouped(q));
@@ -291,7 +300,7 @@ std::string SortEndText(const step::SortEnd& e) {
   if (n > 1) {
     NewLine(text, "przed przebiegiem p ostatnich p - 1 liczb stoi juz na "
                   "miejscu, a i tak");
-    NewLine(text, "sie je porownuje: porownan w tej czesci " +
+    NewLine(text, "sie je porownuje: porownan z nimi " +
                       Grouped(comparisons / 2) + " z " + Grouped(comparisons));
     NewLine(text, "(petla do n - p zamiast do n - 1 pominelaby je)");
   }
@@ -314,8 +323,8 @@ std::string SortEndText(const step::SortEnd& e) {
   NewLine(text,
           "mierzone jest samo sortowanie tych liczb w szybkiej wersji, nie "
           "petla z krokow");
-  NewLine(text, "(wektory procesora, dla duzego n i watki; jadro " +
-                    std::string(e.kernel) + ")");
+  NewLine(text, "(wektory procesora, od " + Grouped(kThreadsPayFrom) +
+                    " liczb i watki; jadro " + std::string(e.kernel) + ")");
   return text;
 }
 

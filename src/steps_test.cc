@@ -132,7 +132,7 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "| zatrzymanie po przebiegu bez zamian oszczedziloby porownan: 2\n"
       "| przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
       "tak\n"
-      "| sie je porownuje: porownan w tej czesci 3 z 6\n"
+      "| sie je porownuje: porownan z nimi 3 z 6\n"
       "| (petla do n - p zamiast do n - 1 pominelaby je)\n"
       "| czas sortowania: T\n"
       "| pozycja:    1  2  3\n"
@@ -225,8 +225,8 @@ TEST(Steps, ShowTheSearchsEndInWords) {
       {"an empty table",
        {},
        5,
+       "| przebiegow: 0, porownan: 0, zamian: 0\n"
        "| zbior jest pusty: nie bylo czego sortowac\n"
-       "| czas sortowania: T\n"
        "| wywolanie 1: wyszukanie(1, 0, 5)\n"
        "|   (poczatek = 1, koniec = 0, szukana = 5)\n"
        "|   przedzial 1..0 jest pusty: tu liczby nie ma\n"
@@ -306,12 +306,12 @@ TEST(Steps, ShowTheTableOfEveryPassInColumnsThatWrap) {
       "    4\n"
       "Tab:         2 147 483 647             100             200           "
       "  300\n"
-      "                         5               6               7           "
+      "pozycja:                 5               6               7           "
       "    8\n"
-      "                       400             500             600           "
+      "Tab:                   400             500             600           "
       "  700\n"
-      "                         9              10              11\n"
-      "                       800             900  -2 147 483 648"))
+      "pozycja:                 9              10              11\n"
+      "Tab:                   800             900  -2 147 483 648"))
       << start;
 }
 
@@ -335,14 +335,14 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
             "99 899 001\n"
             "przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
             "tak\n"
-            "sie je porownuje: porownan w tej czesci 4 999 950 000 z 9 999 900 "
+            "sie je porownuje: porownan z nimi 4 999 950 000 z 9 999 900 "
             "000\n"
             "(petla do n - p zamiast do n - 1 pominelaby je)\n"
             "czas sortowania: 1,23 s\n"
             "na jedno porownanie: 0,12 ns (1 ns = 0,000 000 001 s)\n"
             "mierzone jest samo sortowanie tych liczb w szybkiej wersji, nie "
             "petla z krokow\n"
-            "(wektory procesora, dla duzego n i watki; jadro avx2)");
+            "(wektory procesora, od 5000 liczb i watki; jadro avx2)");
   // The time to three digits at most, in the unit that reads best,
   // explained; per comparison from a thousand numbers, below that the cost
   // of starting said; on a clock too coarse for it, only that.
@@ -454,7 +454,7 @@ TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
         "15  16",
         "| przedzial:  --  --  --  --  --  --  --  --  --  ^^  --  --  --  --  "
         "--  --",
-        "|             17  18  19  20"},
+        "| pozycja:    17  18  19  20"},
        {"| przebieg  1 z"}},
       {twenty_one,
        {"| (tablica po kazdym przebiegu tylko do n = 20)"},

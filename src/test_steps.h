@@ -37,7 +37,7 @@ inline std::string WithoutTime(const std::string& text) {
       "czas sortowania: (za krotki dla zegara, ktory tyka tu co [0-9]+ "
       "(ns|us|ms)|[^\n]*\n(\\| )?(na jedno porownanie|\\(przy tak malym n)"
       "[^\n]*\n(\\| )?mierzone jest[^\n]*\n(\\| )?\\(wektory procesora, "
-      "dla duzego n i watki; jadro [a-z0-9-]+\\))");
+      "od [0-9 ]+ liczb i watki; jadro [a-z0-9-]+\\))");
   return std::regex_replace(text, time, "czas sortowania: T");
 }
 
