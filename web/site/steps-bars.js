@@ -1,12 +1,20 @@
 // A small table drawn as bars (SVG): one bar per value, moved to its slot
 // over the slot numbers, the sorted tail bracketed, the search's range
-// shaded, and a word over what the step marked.
+// drawn under the slots as the program draws it under the table, and a word
+// over what the step marked. Every label has a band of its own, so that
+// none covers another at any scale: the words over the bars, the values
+// over (or, for negatives, under) their bars, the slot numbers, the range
+// or the tail, and its name.
 import { el } from './element.js';
 
 const kWidth = 600;                  // the drawing, in its own units
-const kTop = 34;
+const kMarkFont = 12;
+const kSlotFont = 12;
 const kPlot = 170;
-const kHeight = kTop + kPlot + 56;
+// A digit's width in ems, with room to spare for the widest font the
+// engines fall back to; a line's height in ems.
+const kDigitEm = 0.66;
+const kLineEm = 1.3;
 
 // Patterns, so that no state is told by its colour alone.
 function addPatterns(svg) {
@@ -23,11 +31,38 @@ function addPatterns(svg) {
   hatch('picture-range', '#ffe08a', -45);
 }
 
+// Where each band lies for labels `font` units high.
+function layout(font) {
+  const marks = kMarkFont * kLineEm + 4;          // the words over the bars
+  const plotTop = marks + font * kLineEm + 4;      // values over positive bars
+  const plotBottom = plotTop + kPlot;
+  const slots = plotBottom + font * kLineEm + 4;   // values under negative bars
+  const strip = slots + kSlotFont * kLineEm + 2;   // the range or the tail
+  const name = strip + 12;                         // and its name
+  return { marks, plotTop, plotBottom, slots, strip, name,
+           height: name + kSlotFont * kLineEm + 2 };
+}
+
+// `text` centred on `x` as far as the drawing lets it: a word near an
+// edge is moved in rather than cut.
+function centreWithin(text, x) {
+  const width = text.getComputedTextLength?.() ||
+    text.textContent.length * kMarkFont * 0.62;
+  const half = width / 2 + 2;
+  text.setAttribute('x', String(Math.max(half, Math.min(kWidth - half, x))));
+}
+
+// The motion's length, from the stylesheet (none where motion is reduced).
+function motionMs(g) {
+  const s = getComputedStyle(g).transitionDuration.split(',')[0];
+  return s.endsWith('ms') ? parseFloat(s) : parseFloat(s) * 1000 || 0;
+}
+
 export class BarsPicture {
   // The drawing goes at the end of `figure`, named by its caption's id.
   constructor(figure, captionId) {
     // The picture takes the keys once reached with Tab.
-    this.svg = el(figure, 'svg', { viewBox: `0 0 ${kWidth} ${kHeight}`,
+    this.svg = el(figure, 'svg', { viewBox: `0 0 ${kWidth} ${layout(13).height}`,
                                    role: 'img', tabindex: '0',
                                    'aria-labelledby': captionId,
                                    class: 'bars' });
@@ -55,66 +90,33 @@ export class BarsPicture {
     const n = state.n;
     const slot = (kWidth - 20) / Math.max(n, 1);
     const x = (k) => 10 + (k - 1) * slot;  // slot k's left edge
-    const values = state.values;
-    const most = Math.max(0, ...values);
-    const least = Math.min(0, ...values);
-    const span = most - least || 1;
-    const zero = kTop + kPlot * most / span;
-    const widest = Math.max(...values.map((v) => String(v).length), 1);
-    const font = Math.min(13, slot / (widest * 0.62));
     const start = states.find((s) => s.kind === 'sort');
-    if (this.barsOf !== start) {
-      this.barsOf = start;
-      this.layer.replaceChildren();
-      this.bars.clear();
-      // Slot numbers stay put; bars move over them.
-      const axis = el(this.layer, 'g', { class: 'axis' });
-      el(axis, 'line', { x1: '6', x2: String(kWidth - 6), y1: String(zero),
-                         y2: String(zero), class: 'zero' });
-      for (let k = 1; k <= n; ++k) {
-        el(axis, 'text', { x: String(x(k) + slot / 2), y: String(kTop + kPlot + 16),
-                           class: 'slot' }, String(k));
-      }
-      this.rangeBox = el(this.layer, 'g', { class: 'range gone' });
-      el(this.rangeBox, 'rect', { y: String(kTop - 30), height: String(kPlot + 52),
-                                  fill: 'url(#picture-range)' });
-      this.rangeLabel = el(this.rangeBox, 'text', { y: String(kTop + kPlot + 40) });
-      this.sortedBox = el(this.layer, 'g', { class: 'tail' });
-      el(this.sortedBox, 'line', { y1: String(kTop + kPlot + 22), y2: String(kTop + kPlot + 22) });
-      this.sortedLabel = el(this.sortedBox, 'text', { y: String(kTop + kPlot + 40) },
-                            'posortowane');
-      // Each value keeps its bar: ids are slots before the sort.
-      start.values.forEach((v, id) => {
-        const g = el(this.layer, 'g', { class: 'bar', 'data-value': String(v) });
-        const h = Math.max(2, kPlot * Math.abs(v) / span);
-        el(g, 'rect', { x: String(slot * 0.15), width: String(slot * 0.7),
-                        y: String(v >= 0 ? zero - h : zero), height: String(h) });
-        el(g, 'text', { x: String(slot / 2), y: String(v >= 0 ? zero - h - 5 : zero + h + 13),
-                        class: 'value', 'font-size': String(font) }, String(v));
-        this.bars.set(id, g);
-      });
-      this.marks = el(this.layer, 'text', { class: 'mark', y: String(kTop - 16) });
-    }
+    if (this.barsOf !== start) this.make(start, slot, x);
 
     // Where the search is, if it has begun.
     const call = state.calls[state.calls.length - 1];
     const inSearch = state.calls.length > 0;
     const sortedFrom = inSearch ? 1 : state.sortedFrom;
+    const ranged = inSearch && state.kind === 'call' && !call.empty;
+    const moved = [];
     state.ids.forEach((id, index) => {
       const k = index + 1;
       const g = this.bars.get(id);
+      const was = Number(g.dataset.slot);
+      if (was !== k) moved.push([g, was, k]);
       g.style.transform = `translate(${x(k)}px, 0)`;
       g.setAttribute('data-slot', String(k));
       const compared = state.compared && (k === state.compared || k === state.compared + 1);
       g.classList.toggle('compared', Boolean(compared));
       g.classList.toggle('sorted', sortedFrom > 0 && k >= sortedFrom);
-      g.classList.toggle('middle', Boolean(call && !call.empty && state.kind === 'call' &&
-                                           k === call.middle));
+      g.classList.toggle('middle', Boolean(ranged && k === call.middle));
+      g.classList.toggle('outside', Boolean(ranged && (k < call.lower || k > call.upper)));
       const result = state.kind === 'result' ? state.result : null;
       g.classList.toggle('found', Boolean(result && k === result.position));
       g.classList.toggle('equal', Boolean(result && result.equalFrom > 0 &&
                                           k >= result.equalFrom && k <= result.equalTo));
     });
+    if (moved.length === 2 && Math.abs(moved[0][1] - moved[0][2]) === 1) this.swap(moved);
     // The sorted tail, bracketed and named.
     const tail = sortedFrom > 0 && !inSearch;
     this.sortedBox.classList.toggle('gone', !tail);
@@ -122,30 +124,109 @@ export class BarsPicture {
       const line = this.sortedBox.querySelector('line');
       line.setAttribute('x1', String(x(sortedFrom)));
       line.setAttribute('x2', String(x(n + 1) - 2));
-      this.sortedLabel.setAttribute('x', String((x(sortedFrom) + x(n + 1)) / 2));
+      centreWithin(this.sortedLabel, (x(sortedFrom) + x(n + 1)) / 2);
     }
-    // The search's range, shaded and named.
-    const ranged = inSearch && state.kind === 'call' && !call.empty;
+    // The search's range under the slots, its middle marked, as the
+    // program's "przedzial" row has it.
     this.rangeBox.classList.toggle('gone', !ranged);
     this.svg.removeAttribute('data-lower');
     this.svg.removeAttribute('data-upper');
     if (ranged) {
-      const rect = this.rangeBox.querySelector('rect');
-      rect.setAttribute('x', String(x(call.lower)));
-      rect.setAttribute('width', String(x(call.upper + 1) - x(call.lower)));
-      this.rangeLabel.setAttribute('x', String((x(call.lower) + x(call.upper + 1)) / 2));
+      const [band, middle] = this.rangeBox.querySelectorAll('rect');
+      band.setAttribute('x', String(x(call.lower) + 1));
+      band.setAttribute('width', String(x(call.upper + 1) - x(call.lower) - 2));
+      middle.setAttribute('x', String(x(call.middle) + slot * 0.15));
+      middle.setAttribute('width', String(slot * 0.7));
       this.rangeLabel.textContent = `przedział ${call.lower}..${call.upper}`;
+      centreWithin(this.rangeLabel, (x(call.lower) + x(call.upper + 1)) / 2);
       this.svg.setAttribute('data-lower', String(call.lower));
       this.svg.setAttribute('data-upper', String(call.upper));
     }
     // A word over the marked bars.
     this.marks.textContent = '';
     if (state.kind === 'compare') {
-      this.marks.setAttribute('x', String(x(state.compared + 1)));
       this.marks.textContent = state.exchanged ? '⇄ zamiana' : '= bez zamiany';
+      centreWithin(this.marks, x(state.compared + 1));
     } else if (ranged) {
-      this.marks.setAttribute('x', String(x(call.middle) + slot / 2));
       this.marks.textContent = `środek: ${call.value} ${call.order} ${call.sought}`;
+      centreWithin(this.marks, x(call.middle) + slot / 2);
     }
+  }
+
+  // The bars of the sort state `start`, its slot numbers and the bands
+  // for the range, the tail and the words over the bars.
+  make(start, slot, x) {
+    this.barsOf = start;
+    this.layer.replaceChildren();
+    this.bars.clear();
+    const values = start.values;
+    const n = values.length;
+    const most = Math.max(0, ...values);
+    const least = Math.min(0, ...values);
+    const span = most - least || 1;
+    const widest = Math.max(...values.map((v) => String(v).length), 1);
+    // A value's label no wider than its slot.
+    const font = Math.min(13, (slot * 0.9) / (widest * kDigitEm));
+    const at = layout(font);
+    this.svg.setAttribute('viewBox', `0 0 ${kWidth} ${at.height}`);
+    const zero = at.plotTop + kPlot * most / span;
+    const slotFont = Math.min(kSlotFont, (slot * 0.9) / (String(n).length * kDigitEm));
+    // Slot numbers stay put; bars move over them.
+    const axis = el(this.layer, 'g', { class: 'axis' });
+    el(axis, 'line', { x1: '6', x2: String(kWidth - 6), y1: String(zero),
+                       y2: String(zero), class: 'zero' });
+    for (let k = 1; k <= n; ++k) {
+      el(axis, 'text', { x: String(x(k) + slot / 2), y: String(at.slots + kSlotFont),
+                         class: 'slot', 'font-size': String(slotFont) }, String(k));
+    }
+    this.rangeBox = el(this.layer, 'g', { class: 'range gone' });
+    el(this.rangeBox, 'rect', { y: String(at.strip + 2), height: '6', class: 'band',
+                                fill: 'url(#picture-range)' });
+    el(this.rangeBox, 'rect', { y: String(at.strip), height: '10', class: 'mid' });
+    this.rangeLabel = el(this.rangeBox, 'text', { y: String(at.name + kSlotFont) });
+    this.sortedBox = el(this.layer, 'g', { class: 'tail' });
+    el(this.sortedBox, 'line', { y1: String(at.strip + 5), y2: String(at.strip + 5) });
+    this.sortedLabel = el(this.sortedBox, 'text', { y: String(at.name + kSlotFont) },
+                          'posortowane');
+    // Each value keeps its bar: ids are slots before the sort. A value's
+    // label sits in the band over the plot, or under it for a negative.
+    values.forEach((v, id) => {
+      const g = el(this.layer, 'g', { class: 'bar', 'data-value': String(v),
+                                      'data-slot': String(id + 1) });
+      const h = Math.max(2, kPlot * Math.abs(v) / span);
+      const top = v >= 0 ? zero - h : zero;
+      el(g, 'rect', { x: String(slot * 0.15), width: String(slot * 0.7),
+                      y: String(top), height: String(h) });
+      el(g, 'text', { x: String(slot / 2),
+                      y: String(v >= 0 ? top - 3 - font * 0.3 : top + h + 2 + font),
+                      class: 'value', 'font-size': String(font) }, String(v));
+      g.style.transform = `translate(${x(id + 1)}px, 0)`;
+      this.bars.set(id, g);
+    });
+    this.marks = el(this.layer, 'text', { class: 'mark', y: String(kMarkFont + 2) });
+  }
+
+  // Two bars exchanged: while they slide across, one rises over the other
+  // and the other sinks under it, so that neither passes through the
+  // other; both are level again before they stop.
+  swap(moved) {
+    const ms = motionMs(moved[0][0]);
+    if (!ms || !moved[0][0].animate || !CSS.supports('translate', '0 1px')) return;
+    const extent = ([g]) => {
+      const box = g.getBBox();
+      return [box.y, box.y + box.height];
+    };
+    const [a, b] = moved.map(extent);
+    // a over b, or b over a: whichever moves them the least.
+    const aOver = a[1] - b[0] <= b[1] - a[0];
+    const apart = (aOver ? a[1] - b[0] : b[1] - a[0]) + 4;
+    // Apart before they come near each other, level again only once they
+    // are past (the slide is the stylesheet's ease-in-out).
+    moved.forEach(([g], i) => {
+      const lift = `0 ${((i === 0) === aOver ? -apart : apart) / 2}px`;
+      g.animate([{ translate: '0 0' }, { translate: lift, offset: 0.12 },
+                 { translate: lift, offset: 0.88 }, { translate: '0 0' }],
+                { duration: ms, easing: 'linear' });
+    });
   }
 }

@@ -12,6 +12,8 @@ import { BarsPicture } from './steps-bars.js';
 import { drawLarge } from './steps-large.js';
 import { drawCalls } from './steps-calls.js';
 import { caption } from './steps-words.js';
+import { showStep } from './steps-quote.js';
+import { LargeMode } from './steps-screen.js';
 import { PassTableDownloads } from './steps-exports.js';
 
 export class StepsPicture {
@@ -28,6 +30,7 @@ export class StepsPicture {
     const s = this.section;
     s.replaceChildren();
     el(s, 'h2', { id: 'picture-title' }, 'Kroki programu');
+    this.largeMode = new LargeMode(s, () => this.render());
     this.note = el(s, 'p', { class: 'picture-note' });
     this.controls = new StepControls(s, {
       act: (command) => this.act(command),
@@ -143,6 +146,7 @@ export class StepsPicture {
     const state = this.states[this.at] || null;
     const last = this.states.length - 1;
     this.section.classList.toggle('off', !this.on);
+    if (!this.on) this.largeMode.set(false);
     if (this.nextRunOn !== this.on) {
       this.note.textContent = this.nextRunOn
         ? 'Kroki pojawią się od następnego uruchomienia programu.'
@@ -182,7 +186,7 @@ export class StepsPicture {
       this.bars.hide();
       drawLarge(this.large, state);
     }
-    this.caption.textContent = caption(state);
+    showStep(this.caption, state, caption(state));
     drawCalls(this.calls, state);
   }
 }
