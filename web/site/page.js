@@ -43,7 +43,7 @@ const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
 });
 // Everything shown on the terminal goes through `output`, in order.
-const output = new TerminalOutput(term);
+const output = new TerminalOutput(term, { wrap: true });
 const threadsNotice = () => threads
   ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' wątkach.'
   : withoutThreads[0].toUpperCase() + withoutThreads.slice(1) +

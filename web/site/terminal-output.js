@@ -76,13 +76,105 @@ function cutPoint(bytes, start, end, columns, needed) {
   }
 }
 
+// A line longer than the terminal is wide wraps at a space, as a reader
+// breaks it, never inside a word or a number ("5096" left as "50" and
+// "96"). Of `bytes`, written from `column` of a row whose last `word`
+// bytes (before the cursor) are a word: the same text with a line end
+// where a word would have been cut. A word begun on the row is written
+// again on the next (back to its first column, the rest of the row
+// erased), so a number typed key by key moves as a whole. A space that
+// would begin a row is left out; a word as wide as the row is cut, as
+// before. Escape sequences go through unread.
+export function wrapAtSpaces(bytes, cols, column = 0, word = new Uint8Array(0)) {
+  const out = [];
+  let col = column;
+  const width = (list) => list.filter((b) => b < 0x80 || b >= 0xc0).length;
+  let start = column - width(Array.from(word));  // where the word under way began
+  let letters = Array.from(word);
+  let spaceAtEnd = false;  // a space left out where a row ended
+  const newRow = () => {
+    out.push(kLineFeed);
+    col = 0;
+    start = 0;
+  };
+  for (let i = 0; i < bytes.length; ++i) {
+    const c = bytes[i];
+    if (c === 0x1b) {
+      // CSI, to its final byte; any other escape, its one byte after.
+      let end = i + 1;
+      if (bytes[end] === 0x5b) {
+        ++end;
+        while (end < bytes.length && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+      }
+      for (; i <= end && i < bytes.length; ++i) out.push(bytes[i]);
+      --i;
+      letters = [];
+      start = col;
+      continue;
+    }
+    if (c === 0x20) {
+      if (col >= cols) {
+        spaceAtEnd = true;
+        continue;
+      }
+      if (spaceAtEnd) continue;
+      out.push(c);
+      ++col;
+      letters = [];
+      start = col;
+      continue;
+    }
+    const visible = c > 0x20 && c !== 0x7f && (c < 0x80 || c >= 0xc0);
+    if (visible) {
+      if (spaceAtEnd) {
+        spaceAtEnd = false;
+        newRow();
+      } else if (col >= cols && start > 0 && letters.length > 0) {
+        // Back to the word's start, the row's rest erased, the word again.
+        out.push(...new TextEncoder().encode(`\x1b[${start + 1}G\x1b[K`));
+        newRow();
+        out.push(...letters);
+        col = width(letters);
+      } else if (col >= cols) {
+        col = 0;  // the terminal's own wrap
+        start = 0;
+      }
+      out.push(c);
+      letters.push(c);
+      ++col;
+      continue;
+    }
+    if (c >= 0x80) {  // the rest of a character begun
+      out.push(c);
+      letters.push(c);
+      continue;
+    }
+    spaceAtEnd = false;
+    out.push(c);
+    if (c === kLineFeed || c === 0x0d) {
+      col = 0;
+    } else if (c === 0x08) {
+      col = Math.max(0, col - 1);
+      letters.pop();
+    } else if (c === 0x09) {
+      col = Math.min(cols, (Math.floor(col / 8) + 1) * 8);
+    }
+    if (c !== 0x08) letters = [];
+    start = col - letters.length;
+  }
+  return Uint8Array.from(out);
+}
+
 // Stands in the queue where the terminal is to be reset: xterm.js goes on
 // with a write it has begun even after a reset, so the reset waits for it.
 const kReset = Symbol('reset');
 
 export class TerminalOutput {
-  constructor(term) {
+  // `wrap`: long lines wrap at spaces (wrapAtSpaces), else where the row
+  // ends, as in a console.
+  constructor(term, { wrap = false } = {}) {
     this.term = term;
+    this.wrap = wrap;
     this.queue = [];  // byte arrays, and kReset
     this.writing = false;
     this.idleWaiters = [];
@@ -127,8 +219,9 @@ export class TerminalOutput {
     if (end < 0) end = this.queue.length;
     const pieces = this.queue.splice(0, end);
     const term = this.term;
-    const bytes = trimToRows(pieces.length === 1 ? pieces[0] : concatenate(pieces),
-                             term.cols, term.rows + term.options.scrollback);
+    let bytes = trimToRows(pieces.length === 1 ? pieces[0] : concatenate(pieces),
+                           term.cols, term.rows + term.options.scrollback);
+    if (this.wrap) bytes = this.wrapped(bytes);
     // More than a screenful at once is not for reading out: xterm.js's
     // screen reader mode would add every character of it to its live
     // region (and rewrite the region's whole text at every frame). The
@@ -142,6 +235,17 @@ export class TerminalOutput {
       this.writing = false;
       this.flush();
     });
+  }
+
+  // `bytes` wrapped from where the cursor stands, after the word that
+  // ends there on its row.
+  wrapped(bytes) {
+    const buffer = this.term.buffer.active;
+    const column = buffer.cursorX;
+    const row = buffer.getLine(buffer.baseY + buffer.cursorY);
+    const before = row ? row.translateToString(false, 0, column) : '';
+    const word = before.slice(before.lastIndexOf(' ') + 1);
+    return wrapAtSpaces(bytes, this.term.cols, column, new TextEncoder().encode(word));
   }
 
   clear() {

@@ -3,6 +3,26 @@
 // are read here and nowhere else.
 const { Terminal, FitAddon } = globalThis;
 
+// The program writes lines of up to 80 columns. A box wide enough for them
+// in a font of at least kSmallest pixels gets the largest font that fits
+// them (up to kLargest); a narrower one, a phone's, keeps a font for
+// reading and wraps (terminal-output.js wraps at spaces).
+const kColumns = 80;
+const kLargest = 15;
+const kSmallest = 10.5;
+const kReading = 14;
+
+function fitFont(term, fit) {
+  let size = kLargest;
+  for (; size >= kSmallest; size -= 0.25) {
+    term.options.fontSize = size;
+    const proposed = fit.proposeDimensions();
+    if (!proposed || proposed.cols >= kColumns) break;
+  }
+  if (size < kSmallest) term.options.fontSize = kReading;
+  fit.fit();
+}
+
 // A terminal in `element`, as wide as it is; it refits when the window
 // changes and then calls `resized` with its width in columns.
 export function openTerminal(element, resized) {
@@ -12,15 +32,16 @@ export function openTerminal(element, resized) {
     cursorBlink: true,
     scrollback: 5000,
     fontFamily: 'monospace',
+    fontSize: kLargest,
   });
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
   term.open(element);
-  fit.fit();
+  fitFont(term, fit);
   // Tab leaves the terminal for the page's buttons, as on any page.
   term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   window.addEventListener('resize', () => {
-    fit.fit();
+    fitFont(term, fit);
     resized(term.cols);
   });
   return term;

@@ -35,6 +35,7 @@ export function installTestHooks({ threads, term, output, pausing, mostHeld }) {
     progress: [],  // every progress text shown in this run
     steps: '',     // the step records the program sent, as sent
     screen: () => screenLines(term),
+    columns: () => term.cols,
     // Whether the terminal shows everything written to it so far.
     drawn: () => output.idle,
   };

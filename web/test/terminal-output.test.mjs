@@ -1,0 +1,56 @@
+// Long lines wrapped at spaces (terminal-output.js's wrapAtSpaces), shown
+// on a small terminal of this test's own: what each row shows.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { wrapAtSpaces } from '../site/terminal-output.js';
+
+// Rows of `cols` columns, drawn as xterm.js draws them with convertEol:
+// a line feed starts a row, a full row wraps, CSI G and CSI K move and erase.
+function draw(writes, cols) {
+  const rows = [[]];
+  let x = 0;
+  for (const piece of writes) {
+    const row = rows[rows.length - 1];
+    const before = row.slice(0, x).join('');
+    const word = new TextEncoder().encode(before.slice(before.lastIndexOf(' ') + 1));
+    const text = new TextDecoder().decode(wrapAtSpaces(new TextEncoder().encode(piece), cols, x, word));
+    for (let i = 0; i < text.length; ++i) {
+      const c = text[i];
+      const escape = /^\x1b\[(\d*)([GK])/.exec(text.slice(i));
+      if (escape) {
+        if (escape[2] === 'G') x = Number(escape[1]) - 1;
+        else rows[rows.length - 1].length = Math.min(x, rows[rows.length - 1].length);
+        i += escape[0].length - 1;
+      } else if (c === '\n') {
+        rows.push([]);
+        x = 0;
+      } else if (c === '\r') {
+        x = 0;
+      } else {
+        if (x >= cols) {
+          rows.push([]);
+          x = 0;
+        }
+        rows[rows.length - 1][x++] = c;
+      }
+    }
+  }
+  return rows.map((row) => Array.from(row, (c) => c ?? ' ').join('').trimEnd());
+}
+
+test('a line wider than the terminal wraps at a space, never inside a word', () => {
+  const cases = [
+    // name, columns, the pieces written, the rows shown
+    ['a listing', 8, ['12, 5096, 7, 300\n'], ['12,', '5096, 7,', '300', '']],
+    ['a number typed key by key moves whole', 8, ['12, 50', '9', '6', ','], ['12,', '5096,']],
+    ['a space where a row ends begins no row', 4, ['abcd efgh ij'], ['abcd', 'efgh', 'ij']],
+    ['a line end after it leaves no empty row', 4, ['abcd \nef'], ['abcd', 'ef']],
+    ['a word wider than the row is cut, as before', 4, ['abcdefghij'], ['abcd', 'efgh', 'ij']],
+    ['escape sequences pass through', 20, ['\r\x1b[Kpostep 5%'], ['postep 5%']],
+    ['a Polish letter is one column', 8, ['zażółć gęślą'], ['zażółć', 'gęślą']],
+    ['a line that fits is left as it is', 80, ['| przedzial:  ---  ^^^\n'], ['| przedzial:  ---  ^^^', '']],
+  ];
+  for (const [name, cols, writes, rows] of cases) {
+    assert.deepEqual(draw(writes, cols), rows, name);
+  }
+});
