@@ -5,7 +5,9 @@ import { LineDiscipline } from './line.js';
 import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
 import { StepsPicture } from './steps-view.js';
-import { kExamples, exampleInput, readAddress, writeAddress } from './examples.js';
+import { kExamples, exampleInput, listedNumbers, readAddress, runData,
+         writeAddress } from './examples.js';
+import { ProgramMessages } from './program-messages.js';
 import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
 import { keepOffline } from './offline.js';
@@ -28,6 +30,7 @@ const fileInput = document.getElementById('file');
 const stepsSwitch = document.getElementById('steps');
 const terminalBox = document.getElementById('terminal');
 const picture = new StepsPicture(document.getElementById('picture'));
+const messages = new ProgramMessages(document.getElementById('messages'));
 
 // The run under way or last ended, and what belongs to it.
 let run = null;
@@ -38,6 +41,13 @@ let inputEnded = false;    // Ctrl-D on an empty line
 let typed = false;         // a key reached the run's input
 let example = null;        // the example the run was given, for the address
 let inputFile = null;      // the file it was given, to start it again
+// The start of the run's input and of its output, enough for a link to
+// carry the run's numbers: 1,000 of up to 13 characters each.
+const kKeptMost = 65536;
+let given = null;          // { text, whole } of the input, once read
+let said = '';             // the output, up to kKeptMost
+const latin1 = new TextDecoder('latin1');
+const kSoughtPrompt = '\nPodaj liczbe do wyszukania:\n';
 
 const term = openTerminal(terminalBox, (columns) => {
   if (run) run.resize(columns);
@@ -76,6 +86,8 @@ function ended(what) {
 }
 
 function finish(status, workers) {
+  messages.ended();
+  shareRun();
   watcher?.finished(status, workers);
   ended('Program zakończył działanie, kod wyjścia ' + status + '.');
 }
@@ -103,11 +115,16 @@ const listener = {
     heard = true;
     watcher?.out(bytes, at);
     output.write(bytes);
+    if (said.length < kKeptMost && example === null) {
+      said += latin1.decode(bytes.subarray(0, kKeptMost - said.length));
+      shareRun();
+    }
   },
   err(bytes) {
     heard = true;
     watcher?.err(bytes);
     output.write(bytes);
+    messages.feed(bytes);
     const text = progress.feed(bytes);
     if (text !== null) {
       progressLine.textContent = text;
@@ -126,6 +143,7 @@ const listener = {
   error(message) {
     if (startedWithoutThreads(message)) return;
     statusLine.textContent = 'Błąd programu: ' + printable(message);
+    messages.ended();
     watcher?.finished(null, 0);
     ended('Błąd programu: ' + printable(message) + '.');
   },
@@ -148,6 +166,7 @@ function start(file, chosen = null) {
     return;
   }
   output.reset();
+  messages.reset();
   progressLine.textContent = '';
   statusLine.textContent = threadsNotice();
   inputFile = file;
@@ -160,12 +179,40 @@ function start(file, chosen = null) {
   inputEnded = false;
   typed = false;
   example = chosen;
+  said = '';
+  given = file ? null : { text: '', whole: true };
   keepAddress();
   picture.reset(stepsSwitch.checked);
   run = new Run({ threads, args: programArguments(), terminal: !file,
                   columns: term.cols }, listener);
-  if (file) run.giveFile(file);
+  if (file) {
+    run.giveFile(file);
+    if (!chosen) readStart(file, run);
+  }
   term.focus();
+}
+
+// The start of a file given, read beside the program, for its link.
+async function readStart(file, itsRun) {
+  const bytes = new Uint8Array(await file.slice(0, kKeptMost).arrayBuffer());
+  if (run !== itsRun) return;
+  given = { text: latin1.decode(bytes), whole: file.size <= kKeptMost };
+  shareRun();
+}
+
+// A run of at most 1,000 numbers goes into the address once the program
+// has answered, so that its link opens the same table: its numbers as the
+// page reads its input, where the program's own listing agrees, and the
+// one it looked for.
+function shareRun() {
+  if (example !== null || given === null) return;
+  const prompt = said.indexOf(kSoughtPrompt);
+  if (prompt < 0 || !said.includes('\n', prompt + kSoughtPrompt.length)) return;
+  const data = runData(given.text, given.whole);
+  const listed = listedNumbers(said);
+  if (!data || !listed || listed.join() !== data.numbers.join()) return;
+  example = data;
+  keepAddress();
 }
 
 term.onData((data) => {
@@ -180,8 +227,12 @@ term.onData((data) => {
   }
   if (!fromTerminal || inputEnded) return;
   typed = true;
+  // The program's listing pasted back, or a list from a spreadsheet.
+  if (/[0-9],/.test(data)) messages.sayCommas();
   const keyed = line.feed(data);
   output.write(keyed.echo);
+  if (given.text.length < kKeptMost) given.text += keyed.input;
+  else given.whole = false;
   if (keyed.input) run.give(new TextEncoder().encode(keyed.input));
   if (keyed.interrupt) {
     run.stop();
@@ -199,9 +250,10 @@ function keepAddress() {
                                  (hash === '#' ? '' : hash));
 }
 
-// An example is there to be drawn: it turns the steps on.
-function startExample(numbers, sought) {
-  stepsSwitch.checked = true;
+// An example is there to be drawn: it turns the steps on, unless its link
+// says kroki=0.
+function startExample(numbers, sought, steps = true) {
+  stepsSwitch.checked = steps;
   start(new Blob([exampleInput({ numbers, sought })]), { numbers, sought });
 }
 
@@ -245,6 +297,6 @@ if (address.fault) {
   statusLine.textContent += ' Adres strony pominięty: ' + address.fault + '.';
 } else {
   if (address.steps !== null) stepsSwitch.checked = address.steps;
-  if (address.numbers) startExample(address.numbers, address.sought);
+  if (address.numbers) startExample(address.numbers, address.sought, address.steps ?? true);
   else start(null);
 }

@@ -3,7 +3,6 @@
 // "5 liczb", "12 liczb", "22 liczby").
 
 export const kNumbers = ['liczba', 'liczby', 'liczb'];
-export const kMessages = ['komunikat', 'komunikaty', 'komunikatów'];
 
 // The form of `forms` ([one, few, many]) that goes with `count`.
 export function pluralForm(count, [one, few, many]) {

@@ -1,7 +1,8 @@
 // The picture's controls: its buttons and speed slider, the keys that do
 // the same, and the list of those keys.
 import { el } from './element.js';
-import { kSpeeds } from './steps-playback.js';
+import { delayOf, kSpeeds } from './steps-playback.js';
+import { pluralForm } from './plurals.js';
 
 // A command, its button's label, and its key.
 const kButtons = [
@@ -19,6 +20,15 @@ const kKeysHelp = [
   ['N', 'do końca przebiegu'], ['End', 'do końca'], ['Home', 'do początku'],
   ['+ / −', 'szybciej / wolniej'],
 ];
+
+// The slider's value in words, as a screen reader says it: the speed and
+// the time a step stands ("4 z 8, krok co 0,6 sekundy").
+export function speedWords(speed) {
+  const seconds = delayOf(speed) / 1000;
+  const unit = Number.isInteger(seconds)
+    ? pluralForm(seconds, ['sekunda', 'sekundy', 'sekund']) : 'sekundy';
+  return `${speed} z ${kSpeeds}, krok co ${seconds.toLocaleString('pl-PL')} ${unit}`;
+}
 
 // The command of a key pressed (a button's, or 'faster' or 'slower'), or
 // null. The slider keeps its arrows and a control its Space.
@@ -59,6 +69,7 @@ export class StepControls {
                                                 max: String(kSpeeds),
                                                 value: String(value) });
     this.speedInput.addEventListener('input', () => speed(+this.speedInput.value));
+    this.showSpeed(value);
     section.addEventListener('keydown', (event) => {
       const command = keyCommand(event);
       if (!command) return;
@@ -82,6 +93,7 @@ export class StepControls {
 
   showSpeed(value) {
     this.speedInput.value = String(value);
+    this.speedInput.setAttribute('aria-valuetext', speedWords(value));
   }
 
   // Which buttons a state allows: `shown` whether there is one, `first`

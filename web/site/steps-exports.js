@@ -1,7 +1,8 @@
 // What a small run's steps give to take away: its pass table, from the
-// states of steps-model.js, as CSV or Markdown, and the buttons that
-// download it.
+// states of steps-model.js, as CSV or Markdown, and worksheets to print:
+// the sort's passes and the search's calls, with the data and blank cells.
 import { el } from './element.js';
+import { counted, kNumbers } from './plurals.js';
 
 // The pass table of a small run: the values before the sort, then after
 // each pass with its exchanges. `blank`: the students' copy, whose rows
@@ -21,14 +22,52 @@ export function passTable(states, { blank = false } = {}) {
   return { header, rows };
 }
 
+// Polish spreadsheets take the comma for the decimal point and split a
+// CSV at semicolons; the byte-order mark tells them it is UTF-8.
 export function toCsv({ header, rows }) {
-  return [header, ...rows].map((row) => row.join(',')).join('\r\n') + '\r\n';
+  return '\uFEFF' + [header, ...rows].map((row) => row.join(';')).join('\r\n') + '\r\n';
 }
 
 export function toMarkdown({ header, rows }) {
   const line = (cells) => '| ' + cells.map((c) => c || ' ').join(' | ') + ' |';
   return [line(header), '|' + header.map(() => '---|').join(''),
           ...rows.map(line)].join('\n') + '\n';
+}
+
+// The worksheets of a run: { sort, search }, each { title, data, steps,
+// header, rows } or null where the run has none (a large table, no
+// search yet). The rows are blank but for the table before the sort; the
+// search's has a row for each call the program made.
+export function worksheets(states) {
+  const table = passTable(states, { blank: true });
+  if (!table) return { sort: null, search: null };
+  const start = states.find((s) => s.kind === 'sort');
+  const last = states[states.length - 1];
+  const rule = start.text.split('\n').find((line) => line.startsWith('liczby Tab[i]'));
+  const sort = {
+    title: 'Karta pracy: sortowanie bąbelkowe',
+    data: [`Tablica (${counted(start.n, kNumbers)}): ${start.values.join(', ')}`],
+    steps: ['W każdym przebiegu porównaj po kolei sąsiednie liczby, od Tab[1] i Tab[2] ' +
+            'do Tab[n-1] i Tab[n].',
+            ...(rule ? [`Program mówi: „${rule}”.`] : []),
+            'Po każdym przebiegu wpisz, ile było zamian i jak wygląda tablica.'],
+    header: table.header,
+    rows: table.rows.map((row, k) => (k === 0 ? row : [row[0], ...row.slice(1).map(() => '')])),
+  };
+  const sought = last.result ? last.result.sought : last.calls[0]?.sought;
+  const search = last.calls.length === 0 || sought === undefined ? null : {
+    title: 'Karta pracy: wyszukiwanie binarne',
+    data: [`Tablica po sortowaniu (${counted(start.n, kNumbers)}): ${last.values.join(', ')}`,
+           `Szukana liczba: ${sought}`],
+    steps: ['Pierwsze wywołanie to wyszukanie(1, n, szukana). W każdym wywołaniu wpisz ' +
+            'początek i koniec przedziału, środek = (początek + koniec) div 2 i Tab[środek], ' +
+            'porównaj Tab[środek] z szukaną i zapisz, gdzie szukasz dalej.',
+            'Gdy przedział jest pusty (początek > koniec), liczby nie ma: wynik to -1.',
+            'Na końcu wpisz wynik: pozycję szukanej liczby albo -1.'],
+    header: ['wywołanie', 'początek', 'koniec', 'środek', 'Tab[środek]', 'porównanie', 'dalej'],
+    rows: last.calls.map((_, k) => [String(k + 1), '', '', '', '', '', '']),
+  };
+  return { sort, search };
 }
 
 // A button's label, and the file it gives.
@@ -39,21 +78,76 @@ const kFiles = [
   ['Pusta tabela dla uczniów (Markdown)', { blank: true, markdown: true }],
 ];
 
+const kSheets = [['sort', 'Karta pracy: sortowanie'], ['search', 'Karta pracy: wyszukiwanie']];
+
 export class PassTableDownloads {
-  // The buttons go at the end of `parent`; `states()` gives the run's.
+  // The buttons go at the end of `parent`, the worksheet shown after
+  // them; `states()` gives the run's.
   constructor(parent, states) {
     this.group = el(parent, 'div', { class: 'downloads', role: 'group',
-                                     'aria-label': 'Tabela przebiegów do pobrania' });
+                                     'aria-label': 'Tabela przebiegów i karty pracy' });
     for (const [label, file] of kFiles) {
       const b = el(this.group, 'button', { type: 'button' }, label);
       b.addEventListener('click', () => this.download(states(), file));
     }
+    this.sheetButtons = {};
+    for (const [name, label] of kSheets) {
+      const b = el(this.group, 'button', { type: 'button', 'data-sheet': name }, label);
+      b.addEventListener('click', () => this.showSheet(states(), name));
+      this.sheetButtons[name] = b;
+    }
+    this.sheet = el(parent, 'section', { class: 'worksheet', hidden: '',
+                                         'aria-labelledby': 'worksheet-title' });
     this.downloaded = null; // the address of the last file downloaded
   }
 
-  // The buttons only where there is a table.
+  // The buttons only where there is a table; a worksheet shown is of the
+  // run before, so it goes.
   show(states) {
-    this.group.hidden = !passTable(states);
+    const sheets = worksheets(states);
+    this.group.hidden = !sheets.sort;
+    for (const [name] of kSheets) this.sheetButtons[name].hidden = !sheets[name];
+    if (states.length === 0) this.hideSheet();
+  }
+
+  // A worksheet on the page, to print: the print style sheet prints it
+  // alone.
+  showSheet(states, name) {
+    const sheet = worksheets(states)[name];
+    if (!sheet) return;
+    const box = this.sheet;
+    box.replaceChildren();
+    el(box, 'h2', { id: 'worksheet-title' }, sheet.title);
+    el(box, 'p', { class: 'worksheet-name' }, 'Imię i nazwisko: ________________________');
+    for (const line of sheet.data) el(box, 'p', {}, line);
+    const steps = el(box, 'ol');
+    for (const line of sheet.steps) el(steps, 'li', {}, line);
+    const table = el(box, 'table');
+    const head = el(el(table, 'thead'), 'tr');
+    for (const cell of sheet.header) el(head, 'th', { scope: 'col' }, cell);
+    const body = el(table, 'tbody');
+    for (const row of sheet.rows) {
+      const tr = el(body, 'tr');
+      el(tr, 'th', { scope: 'row' }, row[0]);
+      for (const cell of row.slice(1)) el(tr, 'td', {}, cell);
+    }
+    if (name === 'search') el(box, 'p', {}, 'Wynik: ________');
+    const actions = el(box, 'p', { class: 'worksheet-actions' });
+    if (typeof window.print === 'function') {
+      el(actions, 'button', { type: 'button' }, 'Drukuj').addEventListener(
+        'click', () => window.print());
+    }
+    el(actions, 'button', { type: 'button' }, 'Zamknij kartę').addEventListener(
+      'click', () => this.hideSheet());
+    box.hidden = false;
+    document.body.classList.add('worksheet-shown');
+    box.scrollIntoView?.({ block: 'nearest' });
+  }
+
+  hideSheet() {
+    this.sheet.hidden = true;
+    this.sheet.replaceChildren();
+    document.body.classList.remove('worksheet-shown');
   }
 
   download(states, { blank, markdown }) {

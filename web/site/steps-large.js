@@ -1,6 +1,7 @@
 // More than 20 numbers drawn whole, not each comparison: the table before
 // and after the sort (canvases), the exchanges per pass, and the summary.
 import { el } from './element.js';
+import { counted, kNumbers } from './plurals.js';
 
 // In place of what `box` held.
 export function drawLarge(box, state) {
@@ -16,7 +17,8 @@ export function drawLarge(box, state) {
       least = Math.min(least, a);
       most = Math.max(most, b);
     }
-    const label = `${title}: ${state.n} liczb w ${buckets.length} grupach pozycji, ` +
+    const groups = buckets.length === 1 ? 'jednej grupie' : `${buckets.length} grupach`;
+    const label = `${title}: ${counted(state.n, kNumbers)} w ${groups} pozycji, ` +
                   `wartości od ${least} do ${most}`;
     const canvas = el(figure, 'canvas', { width: '512', height: '140', role: 'img',
                                           'aria-label': label,
@@ -37,12 +39,12 @@ export function drawLarge(box, state) {
   if (state.summary) {
     const s = state.summary;
     const list = el(box, 'dl', { class: 'summary' });
-    const time = s.ns === null ? 'zegar przeglądarki jest za mało dokładny'
-                               : `${(s.ns / 1e6).toLocaleString('pl-PL')} ms`;
+    // The time as the program says it, in its own words and unit.
+    const time = s.text.split('\n').find((line) => line.startsWith('czas sortowania: '));
     for (const [name, value] of [['Liczb', s.n], ['Przebiegów', s.passes],
                                  ['Porównań', s.comparisons], ['Zamian', s.exchanges],
                                  ['Ostatnia zamiana w przebiegu', s.lastExchangePass],
-                                 ['Czas', time]]) {
+                                 ...(time ? [['Czas', time.slice('czas sortowania: '.length)]] : [])]) {
       el(list, 'dt', {}, name);
       el(list, 'dd', {}, typeof value === 'number' ? value.toLocaleString('pl-PL') : value);
     }

@@ -2,6 +2,7 @@
 
 const kDelays = [2000, 1300, 900, 600, 400, 250, 150, 80];  // ms a step, by speed
 export const kSpeeds = kDelays.length;
+export const delayOf = (speed) => kDelays[speed - 1];
 
 export class Playback {
   // `step()` shows the next state, or says there is none.

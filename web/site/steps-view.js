@@ -11,7 +11,7 @@ import { Playback } from './steps-playback.js';
 import { BarsPicture } from './steps-bars.js';
 import { drawLarge } from './steps-large.js';
 import { drawCalls } from './steps-calls.js';
-import { caption } from './steps-words.js';
+import { caption, sayStep } from './steps-words.js';
 import { showStep } from './steps-quote.js';
 import { LargeMode } from './steps-screen.js';
 import { PassTableDownloads } from './steps-exports.js';
@@ -139,7 +139,7 @@ export class StepsPicture {
     const moved = at !== this.at;
     this.at = at;
     this.render();
-    if (moved) this.said.textContent = this.states[at].text;
+    if (moved) sayStep(this.said, this.states[at].text);
   }
 
   render() {

@@ -36,6 +36,8 @@ export function installTestHooks({ threads, term, output, pausing, mostHeld }) {
     steps: '',     // the step records the program sent, as sent
     screen: () => screenLines(term),
     columns: () => term.cols,
+    // A paste into the terminal, as the browser's would be.
+    paste: (text) => term.paste(text),
     // Whether the terminal shows everything written to it so far.
     drawn: () => output.idle,
   };

@@ -495,7 +495,7 @@ function drawn(page) {
       range: svg.dataset.lower ? [Number(svg.dataset.lower), Number(svg.dataset.upper)] : null,
       calls: [...box.querySelectorAll('.call-rows li')].map(
         (row) => [Number(row.dataset.depth), Number(row.dataset.lower), Number(row.dataset.upper)]),
-      said: box.querySelector('[aria-live="polite"]').textContent,
+      said: box.querySelector('[aria-live="polite"] [aria-hidden="true"]')?.textContent ?? '',
       // The step's lines quoted as the console shows them, in its font.
       quote: [...box.querySelectorAll('figcaption .console-lines .line')]
         .map((line) => line.textContent).join('\n'),
@@ -868,9 +868,13 @@ test('a shared address opens its example, and an address that is not numbers is 
   const cases = [
     { hash: '#kroki=1&liczby=7,7,7&szukana=7', numbers: [7, 7, 7], steps: true },
     { hash: '#kroki=1&liczby=3,-1,2&szukana=9', numbers: [3, -1, 2], steps: true },
-    { hash: '#kroki=1&liczby=1,alert(1)&szukana=7', fault: true },
-    { hash: '#liczby=' + '1,'.repeat(1000) + '1&szukana=1', fault: true },
-    { hash: '#kroki=1&liczby=1,99999999999&szukana=1', fault: true },
+    { hash: '#kroki=0&liczby=5,-2,9&szukana=9', numbers: [5, -2, 9], steps: false },
+    // Each refused for its fault, named.
+    { hash: '#kroki=1&liczby=1,alert(1)&szukana=7', fault: /liczba 2: „alert\(1\)” nie jest liczbą całkowitą/ },
+    { hash: '#liczby=' + '1,'.repeat(1000) + '1&szukana=1', fault: /1001 liczb, a link mieści najwyżej 1000 liczb/ },
+    { hash: '#kroki=1&liczby=1,99999999999&szukana=1', fault: /poza zakresem od -2147483648 do 2147483647/ },
+    { hash: '#liczby=4,0,2&szukana=1', fault: /liczba 2 to 0, a 0 kończy liczby/ },
+    { hash: '#kroki=1&liczby=4,2', fault: /brak szukanej liczby/ },
   ];
   for (const c of cases) {
     await t.test(c.hash.slice(0, 50), async () => {
@@ -878,7 +882,9 @@ test('a shared address opens its example, and an address that is not numbers is 
       await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1);
       if (c.fault) {
         await waitForGreeting(page);
-        assert.match(await page.textContent('#status'), /Adres strony pominięty/);
+        assert.equal(await page.getAttribute('#status', 'role'), 'status');
+        assert.match(await page.textContent('#status'), /Adres strony pominięty: /);
+        assert.match(await page.textContent('#status'), c.fault);
         assert.equal(await page.evaluate(() => wbPage.running), true);
       } else {
         const run = await result(page);
@@ -887,6 +893,11 @@ test('a shared address opens its example, and an address that is not numbers is 
                      expected.out);
         assert.equal(await page.isChecked('#steps'), c.steps);
         assert.equal(new URL(await page.url()).hash, c.hash);
+        if (!c.steps) {
+          assert.equal(await page.evaluate(() => wbPage.steps), '');
+          await page.close();
+          return;
+        }
         await page.click('#picture [data-do="end"]');
         const now = await drawn(page);
         assert.deepEqual(now.values, sortedListing(run.out));
@@ -900,6 +911,85 @@ test('a shared address opens its example, and an address that is not numbers is 
       await page.close();
     });
   }
+});
+
+// A run's own table, typed or dropped, goes into the address once the
+// program has answered, and the link opens the same table.
+test("a typed or dropped run's link reopens the same table", async (t) => {
+  const cases = [
+    // name, how it is given, its input, what the link carries
+    ['typed, with a word skipped', 'typed', '5 -3 abc 2147483647\n0\n-3\n',
+     '#kroki=0&liczby=5,-3,2147483647&szukana=-3'],
+    ['dropped, with the steps', 'dropped', '-2147483648\t8 8\r\n0 x 4\n', '#kroki=1&liczby=-2147483648,8,8&szukana=4'],
+  ];
+  for (const [name, how, input, hash] of cases) {
+    await t.test(name, async () => {
+      const page = await open();
+      if (hash.includes('kroki=1')) {
+        await page.check('#steps');
+        await page.waitForFunction(() => wbPage.runs === 2);
+        await waitForGreeting(page);
+      }
+      if (how === 'typed') {
+        await page.focus('#terminal textarea');
+        await typeKeys(page, input);
+        await page.waitForFunction(() => location.hash.includes('szukana'));
+        await pressAtPause(page);
+        await result(page);
+      } else {
+        await giveFile(page, input, true);
+        await page.waitForFunction(() => location.hash.includes('szukana'));
+      }
+      assert.equal(new URL(await page.url()).hash, hash);
+      const link = await open('isolated', { hash });
+      await link.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1);
+      const run = await result(link);
+      const [, numbers, sought] = hash.match(/liczby=([^&]*)&szukana=(.*)/);
+      assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
+                   nativeRun(numbers.replace(/,/g, ' ') + ' 0\n' + sought + '\n').out);
+      assert.equal(await link.isChecked('#steps'), hash.includes('kroki=1'));
+      await link.close();
+      await page.close();
+    });
+  }
+});
+
+// What the program says of its input stays beside the terminal after the
+// run, when a large listing has scrolled it out of the terminal's history.
+test('the program\'s messages on its input stay in a status after the run', async (t) => {
+  const junk = Array.from({ length: 13 }, (_, k) => `j${k + 1}`).join(' ');
+  const cases = [
+    // name, the file dropped, what the status says, what it does not
+    ["a file starting with 'abc', its listing longer than the terminal's history",
+     'abc\n' + randomNumbers(20000), ["pominieto 'abc': to nie jest liczba calkowita"], []],
+    ['13 words skipped: 10, then the count and the last', junk + ' 5 0 5\n',
+     ["pominieto 'j10'", 'i 2 dalsze komunikaty; ostatni: pominieto \'j13\''], ["'j11'"]],
+    ['commas between numbers: the hint', '8,2,9,4,0 7 0 7\n',
+     ["pominieto '8,2,9,4,0'", 'Przecinek nie oddziela liczb'], []],
+  ];
+  const page = await open();
+  for (const [name, input, said, unsaid] of cases) {
+    await t.test(name, async () => {
+      const run = await giveFile(page, input, true);
+      assert.equal(run.status, 1);
+      assert.equal(await page.getAttribute('#messages', 'role'), 'status');
+      const text = await page.textContent('#messages');
+      for (const words of said) assert.ok(text.includes(words), `${words} in ${text}`);
+      for (const words of unsaid) assert.ok(!text.includes(words), `${words} not in ${text}`);
+      if (input.length > 100000) {
+        await page.waitForFunction(() => wbPage.drawn());
+        const screen = await page.evaluate(() => wbPage.screen().join('\n'));
+        assert.ok(!screen.includes("pominieto 'abc'"), 'the terminal has let it go');
+      }
+    });
+  }
+  // A paste with commas gets the hint before the program reads a word.
+  await page.click('#again');
+  await waitForGreeting(page);
+  await page.evaluate(() => wbPage.paste('5, 3, 8, '));
+  await page.waitForFunction(() => document.querySelector('#messages').textContent
+    .includes('Przecinek nie oddziela liczb'));
+  await page.close();
 });
 
 // A host that sends no headers of its own, as most free ones: Python's.
@@ -1273,10 +1363,12 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
 
 // The pass table, from the steps: the table before, then after every pass
 // the exchanges it made and the table as the records leave it.
-test('the pass table downloads as CSV and Markdown, and blank for students', async () => {
+test('the pass table downloads as CSV and Markdown, blank for students, and as worksheets to print', async () => {
   const page = await open();
-  await page.click('#examples button', { hasText: 'Liczby nie ma' });
-  await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+  await page.check('#steps');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  // A word skipped, for a message beside the worksheets.
+  await giveFile(page, 'abc 12 -5 30 8 19 3 0 10\n', true);
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
   let values = records[0].values.slice();
   const rows = [['0', '', ...values.map(String)]];
@@ -1299,23 +1391,55 @@ test('the pass table downloads as CSV and Markdown, and blank for students', asy
     HTMLAnchorElement.prototype.click = function () {
       if (!this.download || !this.href.startsWith('blob:')) return click.call(this);
       const name = this.download;
-      fetch(this.href).then((r) => r.text()).then((text) => files.push({ name, text }));
+      fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => files.push({
+        name, bytes: [...new Uint8Array(buffer, 0, 3)],
+        text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(buffer) }));
     };
   });
   const read = async (label) => {
     const count = await page.evaluate(() => downloads.length);
     await page.click('#picture .downloads button', { hasText: label });
     await page.waitForFunction((n) => downloads.length > n, count);
-    return page.evaluate(() => downloads[downloads.length - 1].text);
+    return page.evaluate(() => downloads[downloads.length - 1]);
   };
-  assert.equal(await read('Tabela przebiegów (CSV)'),
-               [header, ...rows].map((row) => row.join(',') + '\r\n').join(''));
-  const blank = await read('Pusta tabela dla uczniów (Markdown)');
+  // The CSV as a Polish spreadsheet opens it: UTF-8 by its byte-order
+  // mark, a row a line, a column at each semicolon.
+  const csv = await read('Tabela przebiegów (CSV)');
+  assert.deepEqual(csv.bytes, [0xef, 0xbb, 0xbf]);
+  assert.deepEqual(csv.text.slice(1).split('\r\n').map((line) => line.split(';')),
+                   [header, ...rows, ['']]);
+  const blank = (await read('Pusta tabela dla uczniów (Markdown)')).text;
   const lines = blank.trimEnd().split('\n');
   assert.equal(lines.length, rows.length + 2);
   assert.equal(lines[2], '| ' + rows[0].map((c) => c || ' ').join(' | ') + ' |');
   assert.equal(lines[3], '| ' + rows[1].map((c) => c || ' ').join(' | ') + ' |');
   assert.match(lines[4], /^\| 2 \|( +\|)+$/);
+  // The worksheets to print: the data, and a blank row for each pass, and
+  // for each call of the search.
+  const sheet = async (name) => {
+    await page.click(`#picture [data-sheet="${name}"]`);
+    return page.evaluate(() => {
+      const box = document.querySelector('#picture .worksheet');
+      return { shown: !box.hidden, title: box.querySelector('h2').textContent,
+               text: box.textContent,
+               rows: [...box.querySelectorAll('tbody tr')].map((tr) =>
+                 [...tr.children].map((cell) => cell.textContent)) };
+    });
+  };
+  const sort = await sheet('sort');
+  assert.equal(sort.shown, true);
+  assert.match(sort.title, /sortowanie/);
+  assert.ok(sort.text.includes('Tablica (6 liczb): ' + rows[0].slice(2).join(', ')), sort.text);
+  assert.deepEqual(sort.rows, [rows[0], ...rows.slice(1).map((row) => [row[0], ...row.slice(1).map(() => '')])]);
+  const search = await sheet('search');
+  assert.match(search.title, /wyszukiwanie/);
+  assert.ok(search.text.includes('Szukana liczba: 10'), search.text);
+  assert.deepEqual(search.rows.map((row) => row[0]),
+                   records.filter((r) => r.e === 'call').map((_, k) => String(k + 1)));
+  assert.ok(search.rows.every((row) => row.slice(1).every((cell) => cell === '')));
+  // Axe, with the worksheet and the program's messages shown.
+  assert.match(await page.textContent('#messages'), /pominieto 'abc'/);
+  await axeFindsNothing(page);
   await page.close();
 });
 
@@ -1344,6 +1468,15 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   const summary = records.find((x) => x.e === 'sortEnd');
   assert.match(await page.textContent('#picture .summary'),
                new RegExp(summary.exchanges.toLocaleString('pl-PL').replace(/\s/g, '\\s')));
+  // The time as the program says it, and the caption in its whole lines.
+  const time = summary.text.split('\n').find((line) => line.startsWith('czas sortowania: '));
+  assert.ok((await page.textContent('#picture .summary')).includes(time.slice(17)), time);
+  const unpadded = (line) => line.trim().replace(/ {2,}/g, ' ');
+  const shown = (await page.evaluate(() => document.querySelector('#picture figcaption').innerText))
+    .split('\n').map(unpadded);
+  for (const line of records[records.length - 1].text.split('\n')) {
+    assert.ok(shown.includes(unpadded(line)), `${line} in ${shown.join(' / ')}`);
+  }
   await axeFindsNothing(page);
   await page.close();
 });

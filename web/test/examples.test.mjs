@@ -3,7 +3,7 @@
 //   node --test web/test/examples.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { kAddressNumbersMost, kExamples, exampleInput, readAddress,
+import { kAddressNumbersMost, kExamples, exampleInput, listedNumbers, readAddress, runData,
          writeAddress } from '../site/examples.js';
 
 const none = { steps: null, numbers: null, sought: null };
@@ -22,6 +22,8 @@ test('a fragment gives the switch, the numbers and the one to find', () => {
      { steps: null, numbers: [3, -1, 2], sought: -9 }],
     ['the int32 limits, and 0 to find', '#liczby=-2147483648,2147483647&szukana=0',
      { steps: null, numbers: [-2147483648, 2147483647], sought: 0 }],
+    ['an empty table, the steps off', '#kroki=0&liczby=&szukana=5',
+     { steps: false, numbers: [], sought: 5 }],
     ['as many numbers as a link carries', `#liczby=${many(kAddressNumbersMost)}&szukana=7`,
      { steps: null, numbers: Array(kAddressNumbersMost).fill(7), sought: 7 }],
   ];
@@ -30,47 +32,37 @@ test('a fragment gives the switch, the numbers and the one to find', () => {
   }
 });
 
-test('a fragment with anything else is refused, with the reason', () => {
-  const notNumbers = 'liczby muszą być całkowite, różne od zera';
+test('a fragment with anything else is refused, naming what is wrong', () => {
+  const range = 'jest poza zakresem od -2147483648 do 2147483647';
   const cases = [
-    // the reason, and the fragments refused for it, each by name
-    ['nieznany parametr adresu', {
-      'an unknown key': '#kroki=1&x=1',
-      'a script for a key': '#<script>=1',
-    }],
-    ['kroki=0 albo kroki=1', {
-      'the switch neither 0 nor 1': '#kroki=2',
-      'the switch empty': '#kroki=',
-    }],
-    ['liczby i szukana idą razem', {
-      'numbers without the one to find': '#liczby=1,2',
-      'the one to find alone': '#szukana=3',
-    }],
-    [notNumbers, {
-      '0 among the numbers, which ends them': '#liczby=1,0,2&szukana=1',
-      'past int32': '#liczby=2147483648&szukana=1',
-      'below int32': '#liczby=-2147483649&szukana=1',
-      'a fraction': '#liczby=1.5&szukana=1',
-      'an exponent': '#liczby=1e3&szukana=1',
-      'a plus, which the fragment reads as a space': '#liczby=+3&szukana=1',
-      'an empty number': '#liczby=1,,2&szukana=1',
-      'code for a number': '#liczby=alert(1)&szukana=1',
-    }],
-    ['za dużo liczb', {
-      'one number too many': `#liczby=${many(kAddressNumbersMost + 1)}&szukana=7`,
-    }],
-    ['szukana musi być liczbą całkowitą', {
-      'a word to find': '#liczby=1&szukana=x',
-      'nothing to find': '#liczby=1&szukana=',
-    }],
-    ['adres jest za długi', {
-      'a fragment too long to read': '#liczby=' + '1'.repeat(12000) + '&szukana=1',
-    }],
+    // the fragment, what its refusal says
+    ['#kroki=1&x=1', 'nieznany parametr „x” (są: kroki, liczby, szukana)'],
+    ['#<script>=1', 'nieznany parametr „<script>” (są: kroki, liczby, szukana)'],
+    ['#kroki=2', 'kroki=2: może być kroki=0 albo kroki=1'],
+    ['#kroki=', 'kroki=: może być kroki=0 albo kroki=1'],
+    ['#liczby=1,2', 'brak szukanej liczby (szukana=...)'],
+    ['#liczby=abc', 'liczba 1: „abc” nie jest liczbą całkowitą'],
+    ['#szukana=3', 'szukana bez liczb (liczby=...)'],
+    ['#liczby=1,0,2&szukana=1', 'liczba 2 to 0, a 0 kończy liczby: nie może być jedną z nich'],
+    ['#liczby=2147483648&szukana=1', `liczba 1: „2147483648” ${range}`],
+    ['#liczby=5,-2147483649&szukana=1', `liczba 2: „-2147483649” ${range}`],
+    ['#liczby=1&szukana=99999999999', `szukana: „99999999999” ${range}`],
+    ['#liczby=1.5&szukana=1', 'liczba 1: „1.5” nie jest liczbą całkowitą'],
+    ['#liczby=1e3&szukana=1', 'liczba 1: „1e3” nie jest liczbą całkowitą'],
+    // The fragment reads a plus as a space.
+    ['#liczby=+3&szukana=1', 'liczba 1: „ 3” nie jest liczbą całkowitą'],
+    ['#liczby=1,,2&szukana=1', 'liczba 2: puste miejsce'],
+    ['#liczby=alert(1)&szukana=1', 'liczba 1: „alert(1)” nie jest liczbą całkowitą'],
+    ['#liczby=' + 'x'.repeat(30) + '&szukana=1',
+     'liczba 1: „xxxxxxxxxxxxxxxxxxxx…” nie jest liczbą całkowitą'],
+    [`#liczby=${many(kAddressNumbersMost + 1)}&szukana=7`,
+     '1001 liczb, a link mieści najwyżej 1000 liczb'],
+    ['#liczby=1&szukana=x', 'szukana: „x” nie jest liczbą całkowitą'],
+    ['#liczby=1&szukana=', 'szukana: puste miejsce'],
+    ['#liczby=' + '1'.repeat(12000) + '&szukana=1', 'adres jest za długi (najwyżej 12000 znaków)'],
   ];
-  for (const [fault, fragments] of cases) {
-    for (const [name, hash] of Object.entries(fragments)) {
-      assert.deepEqual(readAddress(hash), { fault }, name);
-    }
+  for (const [hash, fault] of cases) {
+    assert.deepEqual(readAddress(hash), { fault }, hash.slice(0, 40));
   }
 });
 
@@ -81,8 +73,8 @@ test('a page\'s state written into its fragment reads back the same', () => {
     ['the steps on', { steps: true }, '#kroki=1'],
     ['an example, commas as commas', { steps: true, numbers: [7, 7, 7], sought: 7 },
      '#kroki=1&liczby=7,7,7&szukana=7'],
-    ['negatives', { steps: false, numbers: [3, -1, 2], sought: -9 },
-     '#liczby=3,-1,2&szukana=-9'],
+    ['negatives, the steps off', { steps: false, numbers: [3, -1, 2], sought: -9 },
+     '#kroki=0&liczby=3,-1,2&szukana=-9'],
     ...kExamples.map(({ name, numbers, sought }) =>
       [`the example ${name}`, { steps: true, numbers, sought },
        `#kroki=1&liczby=${numbers.join(',')}&szukana=${sought}`]),
@@ -90,7 +82,7 @@ test('a page\'s state written into its fragment reads back the same', () => {
   for (const [name, state, hash] of cases) {
     assert.equal(writeAddress(state), hash, name);
     assert.deepEqual(readAddress(hash), {
-      steps: state.steps ? true : null, numbers: state.numbers ?? null,
+      steps: state.steps || state.numbers ? state.steps : null, numbers: state.numbers ?? null,
       sought: state.sought ?? null }, name);
   }
 });
@@ -99,8 +91,47 @@ test('an example becomes the dialogue\'s input: the numbers, the 0 that ends the
   const cases = [
     [{ numbers: [5, 3, 8], sought: 8 }, '5 3 8 0\n8\n'],
     [{ numbers: [-2147483648, 2147483647], sought: -1 }, '-2147483648 2147483647 0\n-1\n'],
+    [{ numbers: [], sought: 4 }, '0\n4\n'],
   ];
   for (const [example, input] of cases) {
     assert.equal(new TextDecoder().decode(exampleInput(example)), input);
+  }
+});
+
+test('a run\'s input gives its numbers and the one it looked for, as the program reads them', () => {
+  const cases = [
+    // name, the input (whole, or its start), what a link may carry of it
+    ['typed lines', '5 3 8\n0\n8\n', true, { numbers: [5, 3, 8], sought: 8 }],
+    ['words that are no int32 skipped, before and after the 0',
+     'abc 5 8,2,9 2147483648 -3 0 x 1.5 -7 9', true, { numbers: [5, -3], sought: -7 }],
+    ['tabs, CR LF, a byte-order mark, signs and leading zeros',
+     '\uFEFF+5\t-0012\r\n000\r\n-0\r\n', true, { numbers: [5, -12], sought: 0 }],
+    ['the int32 limits', '-2147483648 2147483647 0 2147483647', true,
+     { numbers: [-2147483648, 2147483647], sought: 2147483647 }],
+    ['no numbers before the 0', '0 4', true, { numbers: [], sought: 4 }],
+    ['ended before the 0', '5 3', true, null],
+    ['ended before the one to find', '5 3 0 abc', true, null],
+    ['the start of a file, its last word maybe cut', '5 3 0 12', false, null],
+    ['the start of a file, its last word whole', '5 3 0 12 ', false, { numbers: [5, 3], sought: 12 }],
+    ['one too many', Array(kAddressNumbersMost + 1).fill(7).join(' ') + ' 0 7', true, null],
+    ['exactly as many', Array(kAddressNumbersMost).fill(7).join(' ') + ' 0 7', true,
+     { numbers: Array(kAddressNumbersMost).fill(7), sought: 7 }],
+  ];
+  for (const [name, text, whole, expected] of cases) {
+    assert.deepEqual(runData(text, whole), expected, name);
+  }
+});
+
+test('the program\'s listing of the numbers read, once its line has ended', () => {
+  const head = 'Program wyszukuje liczbe metoda wyszukiwania binarnego\n' +
+               'Podaj liczby do posortowania i wyszukania\nWprowadzone liczby\n';
+  const cases = [
+    [head + '5, -3, 8, \nWprowadzone', [5, -3, 8]],
+    [head + '\n', []],
+    [head + '5, -3, 8', null],
+    ['Program wyszukuje', null],
+  ];
+  for (const [out, expected] of cases) {
+    assert.deepEqual(listedNumbers(out), expected, JSON.stringify(out.slice(-20)));
   }
 });

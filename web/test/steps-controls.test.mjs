@@ -3,7 +3,7 @@
 //   node --test web/test/steps-controls.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { keyCommand } from '../site/steps-controls.js';
+import { keyCommand, speedWords } from '../site/steps-controls.js';
 
 // A key pressed with the focus on `where`: the picture, a button or the
 // speed slider.
@@ -41,4 +41,10 @@ test('a key with Ctrl, Alt or Meta is the browser\'s', () => {
       assert.equal(press(key, 'picture', { [modifier]: true }), null, `${modifier} ${key}`);
     }
   }
+});
+
+test('the speed slider\'s value in words, each speed its step\'s time', () => {
+  const cases = [[1, '1 z 8, krok co 2 sekundy'], [2, '2 z 8, krok co 1,3 sekundy'],
+                 [4, '4 z 8, krok co 0,6 sekundy'], [8, '8 z 8, krok co 0,08 sekundy']];
+  for (const [speed, words] of cases) assert.equal(speedWords(speed), words, String(speed));
 });
