@@ -33,11 +33,13 @@ export class ProgramMessages {
     for (const c of bytes) text += String.fromCharCode(c);
     const lines = text.split('\n');
     this.partial = lines.pop();
-    // A progress line's text may stand before a message on its line.
-    for (const line of lines) this.add(line.slice(line.lastIndexOf('\r') + 1));
+    for (const line of lines) this.add(line);
   }
 
-  add(line) {
+  add(text) {
+    // A progress line, and the sequence that erased it, may stand before a
+    // message on its line.
+    const line = text.slice(text.lastIndexOf('\r') + 1).replace(/\x1b\[[0-9;]*[A-Za-z]/g, '');
     if (!line.startsWith(kPrefix)) return;
     const message = line.slice(kPrefix.length);
     ++this.count;
@@ -61,7 +63,7 @@ export class ProgramMessages {
   ended() {
     if (this.done) return;
     this.done = true;
-    if (this.partial) this.add(this.partial.slice(this.partial.lastIndexOf('\r') + 1));
+    if (this.partial) this.add(this.partial);
     this.partial = '';
     if (this.count > kShownMost) {
       const more = this.count - kShownMost;
