@@ -34,9 +34,10 @@ function addPatterns(svg) {
 // Where each band lies for labels `font` units high.
 function layout(font) {
   const marks = kMarkFont * kLineEm + 4;          // the words over the bars
-  const plotTop = marks + font * kLineEm + 4;      // values over positive bars
+  const plotTop = marks + font * kLineEm + 8;      // values over positive bars
   const plotBottom = plotTop + kPlot;
-  const slots = plotBottom + font * kLineEm + 4;   // values under negative bars
+  // Some engines round a small label's box up by a pixel or two.
+  const slots = plotBottom + font * kLineEm + 10;  // values under negative bars
   const strip = slots + kSlotFont * kLineEm + 2;   // the range or the tail
   const name = strip + 12;                         // and its name
   return { marks, plotTop, plotBottom, slots, strip, name,
