@@ -175,6 +175,37 @@ long long ProcessorTime(const std::vector<pid_t>& tree) {
   return ticks;
 }
 
+// The processor time each thread of the processes has taken, by thread.
+std::map<pid_t, long long> ThreadTimes(const std::vector<pid_t>& tree) {
+  std::map<pid_t, long long> times;
+  for (const pid_t pid : tree) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task/";
+    for (const pid_t tid : Numbered(tasks)) {
+      const std::vector<std::string> fields =
+          StatFields(tasks + std::to_string(tid) + "/stat");
+      // utime and stime.
+      if (fields.size() > 12) {
+        times[tid] = std::stoll(fields[11]) + std::stoll(fields[12]);
+      }
+    }
+  }
+  return times;
+}
+
+// Whether, of the same threads now as at `before`, two or more, exactly
+// one has taken processor time since.
+bool OneThreadTurns(const std::map<pid_t, long long>& before,
+                    const std::map<pid_t, long long>& now) {
+  if (now.size() < 2 || now.size() != before.size()) return false;
+  int turned = 0;
+  for (const auto& [tid, ticks] : now) {
+    const auto was = before.find(tid);
+    if (was == before.end()) return false;
+    if (ticks != was->second) ++turned;
+  }
+  return turned == 1;
+}
+
 // What the processes' threads were doing: "17 thread(s): 1 running, 16
 // asleep in futex_wait_queue".
 std::string ThreadsOf(const std::vector<pid_t>& tree) {
@@ -236,13 +267,18 @@ std::string DialoguePart(const std::string& out) {
 // thread of the sort that sleeps on a wake-up that never comes (the sort's
 // threads sleep, not spin, on a hand-over that is late) would otherwise
 // hold the test until ctest's limit, with nothing said. A live run, however
-// loaded the machine, takes some processor time every minute. Says where
-// the dialogue stood and what the threads were doing.
+// loaded the machine, takes some processor time every minute. Nor, in the
+// program's own threads, does one of them turn alone for a minute while
+// the others sleep: a sweep that asks for its next values again and again
+// and never gets them spins so, with the rest of the team asleep behind
+// it; threads that start or end mean a live run. Says where the dialogue
+// stood and what the threads were doing.
 Watchdog::Watchdog(pid_t pid, std::string name,
-                   std::function<std::string()> written)
+                   std::function<std::string()> written, bool own_threads)
     : pid_(pid),
       name_(std::move(name)),
       written_(std::move(written)),
+      own_threads_(own_threads),
       thread_([this] { Watch(); }) {}
 
 Watchdog::~Watchdog() { End(); }
@@ -259,18 +295,37 @@ std::string Watchdog::End() {
 
 void Watchdog::Watch() {
   std::unique_lock<std::mutex> lock(mutex_);
+  const auto start = std::chrono::steady_clock::now();
   long long seen = ProcessorTime(ProcessTree(pid_));
-  auto since = std::chrono::steady_clock::now();
+  auto since = start;
+  std::map<pid_t, long long> alone = ThreadTimes(ProcessTree(pid_));
+  auto alone_since = start;
   while (!changed_.wait_for(lock, std::chrono::seconds(1),
                             [this] { return ended_; })) {
+    const auto at = std::chrono::steady_clock::now();
     const std::vector<pid_t> tree = ProcessTree(pid_);
     const long long now = ProcessorTime(tree);
+    std::string what;
     if (now != seen) {
       seen = now;
-      since = std::chrono::steady_clock::now();
-    } else if (std::chrono::steady_clock::now() - since >= kQuiet) {
-      verdict_ = name_ + " took no processor time for " +
-                 std::to_string(kQuiet.count()) + " s" +
+      since = at;
+    } else if (at - since >= kQuiet) {
+      what = " took no processor time for " + std::to_string(kQuiet.count()) +
+             " s";
+    }
+    if (own_threads_ && what.empty()) {
+      const std::map<pid_t, long long> times = ThreadTimes(tree);
+      if (!OneThreadTurns(alone, times)) {
+        alone = times;
+        alone_since = at;
+      } else if (at - alone_since >= kQuiet) {
+        what = ": one of its " + std::to_string(times.size()) +
+               " threads took all its processor time for " +
+               std::to_string(kQuiet.count()) + " s, the others asleep";
+      }
+    }
+    if (!what.empty()) {
+      verdict_ = name_ + what +
                  (written_ ? ", " + DialoguePart(written_()) : std::string()) +
                  "; " + ThreadsOf(tree) + "; ended by the test";
       for (const pid_t pid : tree) kill(pid, SIGKILL);
@@ -444,7 +499,8 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
   Watchdog watchdog(
       pid, argv[0],
       plumbing.nonblocking_pipes ? std::function<std::string()>()
-                                 : [&out] { return out.Contents(); });
+                                 : [&out] { return out.Contents(); },
+      std::getenv("WB_TEST_WRAPPER") == nullptr);
 #endif
 
   Run run;

@@ -72,8 +72,10 @@ struct Piece {
 // when set. Throws "cannot start ...: reason" when the program (or the
 // wrapper) cannot be started as asked, rather than report a run that never
 // was. On Linux, a program (with whatever it started) that takes no
-// processor time for a minute hangs: it is ended, and RunProgram throws,
-// saying where the dialogue stood and what its threads were waiting in.
+// processor time for a minute hangs, as does one whose threads all sleep
+// for a minute but one that turns alone: it is ended, and RunProgram
+// throws, saying where the dialogue stood and what its threads were
+// waiting in.
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
 inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
   return RunProgram(std::vector<Piece>{{input}}, plumbing);
@@ -81,15 +83,20 @@ inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
 
 #if defined(__linux__)
 // Ends a program the test started, with whatever it started, once they
-// have all taken no processor time for a minute, as RunProgram's runs are
+// have all taken no processor time for a minute, or one of the program's
+// threads alone has while the others slept, as RunProgram's runs are
 // ended; for the tests that start it otherwise (on a terminal).
 class Watchdog {
  public:
   // `name`: the program, as the verdict names it; `written`, if given:
   // what it has written to standard output so far, to say where the
-  // dialogue stood.
+  // dialogue stood. `own_threads`: the threads are the program's own, not
+  // an emulator's or Node's, whose threads of their own may sleep for good
+  // beside one that works: one of them that turns alone for a minute while
+  // the others sleep hangs too.
   Watchdog(pid_t pid, std::string name,
-           std::function<std::string()> written = nullptr);
+           std::function<std::string()> written = nullptr,
+           bool own_threads = false);
   Watchdog(const Watchdog&) = delete;
   Watchdog& operator=(const Watchdog&) = delete;
   ~Watchdog();
@@ -106,6 +113,7 @@ class Watchdog {
   const pid_t pid_;
   const std::string name_;
   const std::function<std::string()> written_;
+  const bool own_threads_;
   std::mutex mutex_;
   std::condition_variable changed_;
   bool ended_ = false;

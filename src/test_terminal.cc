@@ -103,7 +103,9 @@ TerminalRun::TerminalRun(Launch launch) {
     }
     close(job_ends[0]);
   }
-  watchdog_ = std::make_unique<Watchdog>(pid_, launch.command.front());
+  // Wine's own threads are not the program's.
+  watchdog_ = std::make_unique<Watchdog>(pid_, launch.command.front(), nullptr,
+                                         launch.command.front() == WB_PROGRAM);
 }
 
 // In the terminal's session leader, about to start the program: starts it
