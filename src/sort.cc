@@ -28,10 +28,15 @@ PassGroup pass_groups[kPassGroupsMost];
 // A sort shorter than this is timed as the least of a few runs on the same
 // numbers, so that the same input shows about the same time: one run of a
 // few milliseconds varies threefold with the machine's other work.
+// Only tables up to kShortSortMost can be that short (this many take about
+// 0.1 s or more natively), so the copies take 512 KiB, not two full tables:
+// in the browser the table, the count's keys and every thread's stack share
+// 64 MiB.
 constexpr std::chrono::milliseconds kShortSort{100};
 constexpr int kShortSortRuns = 5;
-std::int32_t unsorted[kSlots];
-std::int32_t rerun[kSlots];
+constexpr std::size_t kShortSortMost = 65'536;
+std::int32_t unsorted[kShortSortMost];
+std::int32_t rerun[kShortSortMost];
 
 void RunPasses(std::string_view kernel, std::int32_t* values, std::size_t n,
                Progress& progress) {
@@ -67,9 +72,11 @@ std::chrono::nanoseconds TimedPasses(std::string_view kernel,
 // numbers, keeping the least time.
 std::chrono::nanoseconds LeastTimedPasses(std::string_view kernel,
                                           std::int32_t* values, std::size_t n) {
-  std::copy(values, values + n, unsorted);
+  const bool again = n <= kShortSortMost;
+  if (again) std::copy(values, values + n, unsorted);
   std::chrono::nanoseconds took = TimedPasses(kernel, values, n);
-  for (int run = 1; run < kShortSortRuns && took < kShortSort; ++run) {
+  for (int run = 1; again && run < kShortSortRuns && took < kShortSort;
+       ++run) {
     std::copy(unsorted, unsorted + n, rerun);
     took = std::min(took, TimedPasses(kernel, rerun, n));
   }

@@ -278,10 +278,13 @@ test('the steps switch runs the program with --kroki', async () => {
   assert.ok(steps.some((line) => line.includes('zamian')), run.out);
   assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
                plain.out);
-  // The steps but the sort's time and the kernel that sorted (a
-  // processor's own in a console, WebAssembly's here), as the native program
-  // shows them.
-  const noTime = (lines) => lines.filter((line) => !/^\| (czas|\(.*jadrem)/.test(line));
+  // The steps but the sort's time, what it measures and the kernel that
+  // sorted (a processor's own in a console, WebAssembly's here; a browser's
+  // clock may be too coarse for it, and then that is all it says), as the
+  // native program shows them.
+  const noTime = (lines) => lines.filter((line) =>
+    !/^\| (czas sortowania|na jedno porownanie|\(przy tak malym n|mierzone jest|\(wektory procesora)/
+      .test(line));
   const native = nativeRun(input, ['--kroki']).out.split('\n')
     .filter((line) => line.startsWith('| '));
   assert.deepEqual(noTime(steps), noTime(native));
