@@ -174,8 +174,8 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
     }
   }
   // Absent: the slot it would take, after every smaller value.
-  const auto smaller = std::count_if(values.begin(), values.end(),
-                                     [&](std::int32_t v) { return v < sought; });
+  const auto smaller = std::count_if(
+      values.begin(), values.end(), [&](std::int32_t v) { return v < sought; });
   expected.push_back(
       "{\"e\":\"result\",\"position\":" + number(position) +
       ",\"equalFrom\":" + number(from) + ",\"equalTo\":" + number(to) +
@@ -186,7 +186,9 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
 }
 
 // Numbers as the steps write them, thousands apart from 10 000 on.
-std::string Spaced(std::int64_t value) {
+template <typename Integer>
+std::string Spaced(Integer integer) {
+  const auto value = static_cast<std::int64_t>(integer);
   const std::string digits = std::to_string(value < 0 ? -value : value);
   std::string text;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -212,8 +214,8 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
     for (std::size_t pass = 1; pass <= n; ++pass) {
       for (std::size_t i = 1; i < n; ++i) in_tail += i + 1 > n - pass + 1;
     }
-    lines.push_back("| sie je porownuje: porownan z nimi " +
-                    Spaced(in_tail) + " z " + Spaced(n * (n - 1)));
+    lines.push_back("| sie je porownuje: porownan z nimi " + Spaced(in_tail) +
+                    " z " + Spaced(n * (n - 1)));
   }
   const auto first_equal = std::find(values.begin(), values.end(), sought);
   const bool found = first_equal != values.end();
@@ -238,11 +240,13 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
     if (!record.starts_with("{\"e\":\"call\"")) continue;
     ++calls;
     if (record.ends_with("\"order\":\"=\"")) {
-      answer = Spaced(std::stoll(record.substr(record.find("\"middle\":") + 9)));
+      answer =
+          Spaced(std::stoll(record.substr(record.find("\"middle\":") + 9)));
     }
   }
   for (std::size_t call = calls; call >= 1; --call) {
-    lines.push_back("| wywolanie " + Spaced(call) + " zwraca " + answer + " -> " +
+    lines.push_back("| wywolanie " + Spaced(call) + " zwraca " + answer +
+                    " -> " +
                     (call > 1 ? "wywolanie " + Spaced(call - 1) : "program"));
   }
   if (n > 0) {
@@ -531,8 +535,8 @@ std::string ShapeFault(const std::string& record, std::set<std::string>& seen) {
   // whether the number sought is absent.
   std::size_t n = 0;
   bool empty = false;
-  const bool absent = name == "result" &&
-                      record.find("\"position\":-1,") != std::string::npos;
+  const bool absent =
+      name == "result" && record.find("\"position\":-1,") != std::string::npos;
   std::size_t at = 1;
   for (const auto& [key, types] : fields.all) {
     if (key == "empty") empty = types.front() == "boolean";

@@ -48,6 +48,10 @@ std::string Range(std::int64_t from, std::int64_t to) {
   return Number(from) + ".." + Number(to);
 }
 
+std::string PassRange(std::uint64_t from, std::uint64_t to) {
+  return Grouped(from) + ".." + Grouped(to);
+}
+
 // A quantity to three significant digits at most, with a decimal comma as
 // Polish writes it: 127, 35,4, 3,40; and below 1, two digits: 0,036.
 std::string Significant(double value) {
@@ -252,11 +256,11 @@ std::string PassExchangesText(const step::PassExchanges& e) {
   std::string text =
       "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim";
   std::string line = q == 1 ? "zamiany tylko w przebiegu 1"
-                            : "zamiany w przebiegach " + Range(1, q);
+                            : "zamiany w przebiegach " + PassRange(1, q);
   if (q + 1 == n) {
     line += "; przebieg " + Grouped(n) + " bez zamian";
   } else if (q < n) {
-    line += "; przebiegi " + Range(q + 1, n) + " bez zamian";
+    line += "; przebiegi " + PassRange(q + 1, n) + " bez zamian";
   }
   NewLine(text, line);
   return text;
@@ -283,9 +287,8 @@ std::string SortEndText(const step::SortEnd& e) {
     if (q + 1 == n) {
       NewLine(text, "przebieg " + Grouped(n) + " juz nic nie zmienia");
     } else if (q < n) {
-      NewLine(text, "przebiegi " + Range(static_cast<std::int64_t>(q + 1),
-                                         static_cast<std::int64_t>(n)) +
-                        " juz nic nie zmieniaja");
+      NewLine(text,
+              "przebiegi " + PassRange(q + 1, n) + " juz nic nie zmieniaja");
     }
   }
   // An early stop still runs one pass without exchanges, to find out.
@@ -298,8 +301,9 @@ std::string SortEndText(const step::SortEnd& e) {
   // After pass p the last p values stand in place, yet every pass compares
   // up to slot n: pass p makes p - 1 comparisons in that tail.
   if (n > 1) {
-    NewLine(text, "przed przebiegiem p ostatnich p - 1 liczb stoi juz na "
-                  "miejscu, a i tak");
+    NewLine(text,
+            "przed przebiegiem p ostatnich p - 1 liczb stoi juz na "
+            "miejscu, a i tak");
     NewLine(text, "sie je porownuje: porownan z nimi " +
                       Grouped(comparisons / 2) + " z " + Grouped(comparisons));
     NewLine(text, "(petla do n - p zamiast do n - 1 pominelaby je)");
@@ -317,7 +321,8 @@ std::string SortEndText(const step::SortEnd& e) {
                       Duration(static_cast<double>(*ns) /
                                static_cast<double>(comparisons)));
   } else {
-    NewLine(text, "(przy tak malym n to glownie koszt uruchomienia sortowania)");
+    NewLine(text,
+            "(przy tak malym n to glownie koszt uruchomienia sortowania)");
   }
   // The loop traced above is for reading; the time is the program's own.
   NewLine(text,
@@ -340,9 +345,9 @@ std::string CallText(const step::Call& e) {
                     ": wyszukanie(" + Number(e.lower) + ", " + Number(e.upper) +
                     ", " + Number(e.sought) + ")");
   if (e.depth == 1) {
-    NewLine(text, "  (poczatek = " + Number(e.lower) + ", koniec = " +
-                      Number(e.upper) + ", szukana = " + Number(e.sought) +
-                      ")");
+    NewLine(text, "  (poczatek = " + Number(e.lower) +
+                      ", koniec = " + Number(e.upper) +
+                      ", szukana = " + Number(e.sought) + ")");
   }
   if (e.empty) {
     NewLine(text, "  przedzial " + Range(e.lower, e.upper) +
@@ -351,15 +356,15 @@ std::string CallText(const step::Call& e) {
   }
   if (drawn) {
     const step::Call call = e;
-    const Row range{"przedzial:", [call, width](std::size_t i) {
-                   const auto slot = static_cast<std::int32_t>(i);
-                   if (slot < call.lower || slot > call.upper) {
-                     return std::string(width + 2, ' ');
-                   }
-                   return Cell(
-                       ' ', std::string(width, slot == call.middle ? '^' : '-'),
-                       ' ');
-                 }};
+    const Row range{
+        "przedzial:", [call, width](std::size_t i) {
+          const auto slot = static_cast<std::int32_t>(i);
+          if (slot < call.lower || slot > call.upper) {
+            return std::string(width + 2, ' ');
+          }
+          return Cell(' ', std::string(width, slot == call.middle ? '^' : '-'),
+                      ' ');
+        }};
     // Wrapped, each part of the range goes under its positions.
     if (e.n > CellsPerLine(width)) {
       AppendGrid(text, e.n, width, {Positions(width), range});
@@ -390,8 +395,8 @@ std::string ResultText(const step::Result& e) {
   std::string text;
   const std::string sought = Number(e.sought);
   if (e.position < 1) {
-    text = "wyszukanie zwraca -1 (nie ma): liczby " + sought +
-           " nie ma w zbiorze";
+    text =
+        "wyszukanie zwraca -1 (nie ma): liczby " + sought + " nie ma w zbiorze";
     // Where it would stand: the search's last range is empty just there.
     const auto at = static_cast<std::size_t>(e.insert_at);
     if (e.n == 0) {
@@ -410,8 +415,8 @@ std::string ResultText(const step::Result& e) {
     }
   } else if (e.equal_to > e.equal_from) {
     text = "wyszukanie zwraca " + Number(e.position) +
-           "; ta liczba stoi na pozycjach " +
-           Range(e.equal_from, e.equal_to) + ",";
+           "; ta liczba stoi na pozycjach " + Range(e.equal_from, e.equal_to) +
+           ",";
     NewLine(text,
             "a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
             "znajdzie");
@@ -436,11 +441,12 @@ std::string ResultText(const step::Result& e) {
                     Grouped(e.n) + ") + 1 = " + Grouped(most));
   // Looking at each number in turn from position 1 finds the first equal
   // one, or sees them all.
-  const std::size_t linear = e.position < 1
-                                 ? e.n
-                                 : static_cast<std::size_t>(e.equal_from);
-  NewLine(text, "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
-                "liczb: " + Grouped(linear));
+  const std::size_t linear =
+      e.position < 1 ? e.n : static_cast<std::size_t>(e.equal_from);
+  NewLine(text,
+          "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
+          "liczb: " +
+              Grouped(linear));
   if (e.position >= 1 && e.equal_from != e.position) {
     NewLine(text, "i zwrociloby pozycje " + Number(e.equal_from) +
                       ", pierwsza z rownych");
@@ -489,17 +495,16 @@ std::optional<std::uint64_t> MeasuredNanos(const step::SortEnd& end) {
 
 std::string StepText(const StepEvent& event) {
   return std::visit(
-      Overloaded{[](const step::Sort& e) { return SortText(e); },
-                 [](const step::Pass& e) { return PassText(e); },
-                 [](const step::Compare& e) { return CompareText(e); },
-                 [](const step::PassEnd& e) { return PassEndText(e); },
-                 [](const step::Sketch& e) { return SketchText(e); },
-                 [](const step::PassExchanges& e) {
-                   return PassExchangesText(e);
-                 },
-                 [](const step::SortEnd& e) { return SortEndText(e); },
-                 [](const step::Call& e) { return CallText(e); },
-                 [](const step::Result& e) { return ResultText(e); }},
+      Overloaded{
+          [](const step::Sort& e) { return SortText(e); },
+          [](const step::Pass& e) { return PassText(e); },
+          [](const step::Compare& e) { return CompareText(e); },
+          [](const step::PassEnd& e) { return PassEndText(e); },
+          [](const step::Sketch& e) { return SketchText(e); },
+          [](const step::PassExchanges& e) { return PassExchangesText(e); },
+          [](const step::SortEnd& e) { return SortEndText(e); },
+          [](const step::Call& e) { return CallText(e); },
+          [](const step::Result& e) { return ResultText(e); }},
       event);
 }
 
