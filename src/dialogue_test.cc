@@ -152,9 +152,15 @@ TEST_F(DialogueTest, HandsOverTheSortsTimeOrNullUnderTheClocksTick) {
   EXPECT_EQ(ns, "null") << end;
   EXPECT_EQ(Field(end, "tickNs"), "100000") << end;
 #else
-  EXPECT_TRUE(!ns.empty() && ns != "0" &&
-              ns.find_first_not_of("0123456789") == std::string::npos)
-      << end;
+  const bool measured = !ns.empty() && ns != "0" &&
+                        ns.find_first_not_of("0123456789") == std::string::npos;
+  // Where the system's clock ticks in microseconds (an emulated processor,
+  // a 32-bit build's), so short a sort may be too short for it, as on a page.
+  if (std::stoll(Field(end, "tickNs")) >= 1000) {
+    EXPECT_TRUE(measured || ns == "null") << end;
+  } else {
+    EXPECT_TRUE(measured) << end;
+  }
 #endif
 }
 
