@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -206,6 +207,25 @@ bool OneThreadTurns(const std::map<pid_t, long long>& before,
   return turned == 1;
 }
 
+// The processor time the processes have taken in user space and in the
+// system, apart, in clock ticks.
+struct UserAndSystem {
+  long long user = 0;
+  long long system = 0;
+};
+UserAndSystem UserAndSystemTime(const std::vector<pid_t>& tree) {
+  UserAndSystem times;
+  for (const pid_t pid : tree) {
+    const std::vector<std::string> fields =
+        StatFields("/proc/" + std::to_string(pid) + "/stat");
+    if (fields.size() > 12) {
+      times.user += std::stoll(fields[11]);
+      times.system += std::stoll(fields[12]);
+    }
+  }
+  return times;
+}
+
 // What the processes' threads were doing: "17 thread(s): 1 running, 16
 // asleep in futex_wait_queue".
 std::string ThreadsOf(const std::vector<pid_t>& tree) {
@@ -269,10 +289,12 @@ std::string DialoguePart(const std::string& out) {
 // hold the test until ctest's limit, with nothing said. A live run, however
 // loaded the machine, takes some processor time every minute. Nor, in the
 // program's own threads, does one of them turn alone for a minute while
-// the others sleep: a sweep that asks for its next values again and again
-// and never gets them spins so, with the rest of the team asleep behind
-// it; threads that start or end mean a live run. Says where the dialogue
-// stood and what the threads were doing.
+// the others sleep, nor do they spend a minute mostly in the system: a
+// sweep that asks for its next values again and again and never gets them
+// spins, and wakes the sweep behind it each time for nothing, with the
+// rest of the team asleep behind them, while a live sort's time is nearly
+// all its own (over 90% of it, here). Threads that start or end mean a
+// live run. Says where the dialogue stood and what the threads were doing.
 Watchdog::Watchdog(pid_t pid, std::string name,
                    std::function<std::string()> written, bool own_threads)
     : pid_(pid),
@@ -300,6 +322,12 @@ void Watchdog::Watch() {
   auto since = start;
   std::map<pid_t, long long> alone = ThreadTimes(ProcessTree(pid_));
   auto alone_since = start;
+  // A minute of samples, for the share of the system in it.
+  struct Sample {
+    std::chrono::steady_clock::time_point at;
+    UserAndSystem times;
+  };
+  std::deque<Sample> minute{{start, UserAndSystemTime(ProcessTree(pid_))}};
   while (!changed_.wait_for(lock, std::chrono::seconds(1),
                             [this] { return ended_; })) {
     const auto at = std::chrono::steady_clock::now();
@@ -322,6 +350,26 @@ void Watchdog::Watch() {
         what = ": one of its " + std::to_string(times.size()) +
                " threads took all its processor time for " +
                std::to_string(kQuiet.count()) + " s, the others asleep";
+      }
+    }
+    if (own_threads_ && what.empty()) {
+      minute.push_back({at, UserAndSystemTime(tree)});
+      while (minute.size() > 2 && at - minute[1].at >= kQuiet) {
+        minute.pop_front();
+      }
+      const long long user = minute.back().times.user - minute[0].times.user;
+      const long long system =
+          minute.back().times.system - minute[0].times.system;
+      // A second of processor time at least, so that a few system calls
+      // of a program that waits are no sign.
+      if (at - minute[0].at >= kQuiet && system > user &&
+          user + system >= sysconf(_SC_CLK_TCK)) {
+        what =
+            " spent more of its processor time in the system than in its "
+            "own code for " +
+            std::to_string(kQuiet.count()) + " s (" + std::to_string(system) +
+            " ticks to " + std::to_string(user) +
+            "): its threads wake one another for nothing";
       }
     }
     if (!what.empty()) {

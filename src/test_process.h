@@ -73,9 +73,9 @@ struct Piece {
 // wrapper) cannot be started as asked, rather than report a run that never
 // was. On Linux, a program (with whatever it started) that takes no
 // processor time for a minute hangs, as does one whose threads all sleep
-// for a minute but one that turns alone: it is ended, and RunProgram
-// throws, saying where the dialogue stood and what its threads were
-// waiting in.
+// for a minute but one that turns alone, or spend it mostly in the system
+// (see Watchdog): it is ended, and RunProgram throws, saying where the
+// dialogue stood and what its threads were waiting in.
 Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
 inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
   return RunProgram(std::vector<Piece>{{input}}, plumbing);
@@ -83,17 +83,19 @@ inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
 
 #if defined(__linux__)
 // Ends a program the test started, with whatever it started, once they
-// have all taken no processor time for a minute, or one of the program's
-// threads alone has while the others slept, as RunProgram's runs are
-// ended; for the tests that start it otherwise (on a terminal).
+// have all taken no processor time for a minute, or, in the program's own
+// threads, one alone has while the others slept, or they have spent the
+// minute mostly in the system, as RunProgram's runs are ended; for the
+// tests that start it otherwise (on a terminal).
 class Watchdog {
  public:
   // `name`: the program, as the verdict names it; `written`, if given:
   // what it has written to standard output so far, to say where the
   // dialogue stood. `own_threads`: the threads are the program's own, not
   // an emulator's or Node's, whose threads of their own may sleep for good
-  // beside one that works: one of them that turns alone for a minute while
-  // the others sleep hangs too.
+  // beside one that works, and whose time goes elsewhere: one of them that
+  // turns alone for a minute while the others sleep hangs too, as do
+  // threads that spend a minute mostly in the system.
   Watchdog(pid_t pid, std::string name,
            std::function<std::string()> written = nullptr,
            bool own_threads = false);
