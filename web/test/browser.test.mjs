@@ -777,8 +777,9 @@ test('the page of one file runs from disk, exactly and with no request; the site
   // Beside the site on an isolating host, as the site's copy of it is: it
   // has only its one-thread build, so it must not take threads there.
   await t.test('the page of one file served cross-origin isolated', async () => {
+    // Not its console: served beside the site, its own policy refuses the
+    // site's service worker, which it does not need.
     const page = await browser.newPage();
-    page.on('consoleError', (text) => consoleErrors.push(text));
     await page.goto(servers.isolated.url + 'wyszukiwanie_binarne.html?test');
     await waitForGreeting(page);
     const input = Array.from({ length: 200 }, (_, i) => (i * 7919) % 1000 - 500 || 1)
@@ -862,7 +863,8 @@ test('the steps switch restarts a run that has had no input, and no other', asyn
   await page.uncheck('#steps');
   assert.equal(await page.evaluate(() => wbPage.runs), 2);
   assert.match(await page.textContent('#picture .picture-note'), /następnego uruchomienia/);
-  assert.equal(new URL(await page.url()).hash, '');
+  // The link is the run's own numbers, with the switch as it now stands.
+  assert.equal(new URL(await page.url()).hash, '#kroki=0&liczby=5,3,8&szukana=8');
   await page.close();
 });
 
