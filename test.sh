@@ -166,10 +166,19 @@ configure() {  # build folder, C++ compiler, then CMake options
   echo "== $dir: $("$(cached_compiler "$dir" CXX)" --version | head -n 1)" >&2
 }
 
+# ctest, and on a failure a last line that names the tests which failed,
+# which is the line the summary keeps.
+run_ctest() {  # build folder, then ctest's options
+  if ! ctest --test-dir "$@"; then
+    echo "ctest in $1 failed: $(sed 's/^[0-9]*://' "$1/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | tr '\n' ' ')" >&2
+    return 1
+  fi
+}
+
 build_and_test() {  # build folder, C++ compiler, then CMake options
   configure "$@"
   cmake --build "$1" -j "$jobs" >&2
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure -LE stress
+  run_ctest "$1" -j "$jobs" --output-on-failure -LE stress
 }
 
 # The sort's threads, and the calls they wait with, under ThreadSanitizer:
@@ -195,7 +204,7 @@ wasm_unit_tests() {
     -DWB_BENCHMARKS=OFF >&2
   echo "== build-wasm: $(emcc --version | head -n 1), under Node $(node --version)" >&2
   cmake --build build-wasm -j "$jobs" >&2
-  ctest --test-dir build-wasm -j "$jobs" --output-on-failure
+  run_ctest build-wasm -j "$jobs" --output-on-failure
 }
 
 # 32-bit x86 and ARM64, each built with its own kernels and tested under
@@ -206,7 +215,7 @@ build_and_test_emulated() {  # build folder, toolchain file
   cmake -S . -B "$1" -DCMAKE_TOOLCHAIN_FILE="$2" -DCMAKE_BUILD_TYPE=Release \
     -DWB_WERROR=ON -DWB_REQUIRE_TESTS=ON -DWB_BENCHMARKS=OFF >&2
   cmake --build "$1" -j "$jobs" >&2
-  ctest --test-dir "$1" -j "$jobs" --output-on-failure
+  run_ctest "$1" -j "$jobs" --output-on-failure
 }
 
 under_valgrind() {
@@ -215,7 +224,7 @@ under_valgrind() {
 }
 
 stress_tests() {
-  ctest --test-dir build --output-on-failure -L stress
+  run_ctest build --output-on-failure -L stress
 }
 
 no_plain_build="needs build/, which did not pass"

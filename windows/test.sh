@@ -29,7 +29,11 @@ trap '"$wineserver" -k 2>/dev/null || true' EXIT
 "$wine64" wineboot --init >/dev/null 2>&1
 
 echo "== build-win64 under Wine" >&2
-ctest --test-dir build-win64 -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure
+if ! ctest --test-dir build-win64 -j "$(nproc 2>/dev/null || echo 2)" --output-on-failure; then
+  # The last line is the one test.sh's summary keeps: name what failed.
+  echo "windows/test.sh: under Wine, failed: $(sed 's/^[0-9]*://' build-win64/Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')" >&2
+  exit 1
+fi
 
 echo "== the Windows pause on a terminal, under Wine" >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >&2
