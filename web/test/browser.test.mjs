@@ -777,9 +777,10 @@ test('the page of one file runs from disk, exactly and with no request; the site
   // Beside the site on an isolating host, as the site's copy of it is: it
   // has only its one-thread build, so it must not take threads there.
   await t.test('the page of one file served cross-origin isolated', async () => {
-    // Not its console: served beside the site, its own policy refuses the
-    // site's service worker, which it does not need.
+    // Nor does it ask for the site's service worker, which its own policy
+    // would refuse, with an error on the console.
     const page = await browser.newPage();
+    page.on('consoleError', (text) => consoleErrors.push(text));
     await page.goto(servers.isolated.url + 'wyszukiwanie_binarne.html?test');
     await waitForGreeting(page);
     const input = Array.from({ length: 200 }, (_, i) => (i * 7919) % 1000 - 500 || 1)

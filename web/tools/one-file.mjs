@@ -76,6 +76,11 @@ export function programFiles() {
 }
 `;
 
+// Nothing to keep offline: the page is the whole of itself, and its own
+// policy would refuse the site's service worker where it is served.
+const offline = `export async function keepOffline() {}
+`;
+
 const dataUrl = (name, type) =>
   `data:${type};base64,${fs.readFileSync(path.join(site, name)).toString('base64')}`;
 
@@ -104,7 +109,7 @@ replace(/<link rel="stylesheet" href="([^"]+)">/g,
 replace(/<script src="([^"]+)"><\/script>/g,
         (_, src) => `<script>\n${inline(read(src))}</script>`);
 replace(/<script type="module" src="([^"]+)"><\/script>/,
-        (_, src) => `<script type="module">\n${inline(bundle(src, { 'program-files.js': programFiles }))}</script>`);
+        (_, src) => `<script type="module">\n${inline(bundle(src, { 'program-files.js': programFiles, 'offline.js': offline }))}</script>`);
 const left = page.match(/\b(?:src|href)="(?!data:)[^"]*"/);
 if (left) throw new Error(`the page still names a file: ${left[0]}`);
 fs.writeFileSync(out, page);
