@@ -135,5 +135,26 @@ TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
 #endif
 }
 
+// The table above holds the reading of a report; this, the asking for one:
+// this processor's features as the program asks them (cpuid, leaf 7's
+// subleaf 0, xgetbv) against the compiler's runtime's own asking. A slip
+// there takes this processor's widest kernels away, or gives it one it
+// cannot run.
+TEST(Cpu, ThisProcessorHasTheFeaturesTheCompilersRuntimeSees) {
+#if !(defined(__x86_64__) || defined(__i386__)) || \
+    !(defined(__GNUC__) || defined(__clang__))
+  GTEST_SKIP() << "cpuid is x86's, and the runtime's reading GCC's or Clang's";
+#else
+  __builtin_cpu_init();
+  const cpu::Features& features = cpu::ThisProcessor();
+  EXPECT_EQ(features.sse41, __builtin_cpu_supports("ssse3") &&
+                                __builtin_cpu_supports("sse4.1"));
+  // The runtime, too, counts AVX2 and AVX-512F only where the system saves
+  // their registers.
+  EXPECT_EQ(features.avx2, __builtin_cpu_supports("avx2") != 0);
+  EXPECT_EQ(features.avx512, __builtin_cpu_supports("avx512f") != 0);
+#endif
+}
+
 }  // namespace
 }  // namespace wb
