@@ -581,6 +581,56 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
   }
 }
 
+// By default a table of kTeamWeighedFrom numbers or more, on more than one
+// CPU, goes in weighed stages: the team's first a 64th of the run's sweeps
+// (at least 4 for each thread), then one thread's trial of a quarter of
+// that; a smaller table is not weighed. Held to two CPUs, so that a 64th of
+// 1,024 sweeps is more than the least stage, 8; the team slower.
+TEST(WeighedRun, ALargeTableByDefaultGoesInStagesOfA64thOfTheRun) {
+#if !defined(__linux__)
+  GTEST_SKIP() << "held to CPUs here by Linux's sched_setaffinity";
+#else
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "this test may run on one CPU";
+  constexpr std::size_t kSweeps = 1024;  // plain: a pass each
+  for (const std::size_t n : {kTeamWeighedFrom, kTeamWeighedFrom - 1}) {
+    SCOPED_TRACE(testing::Message() << n << " values");
+    std::string stages;
+    std::thread([&] {
+      cpu_set_t held;
+      CPU_ZERO(&held);
+      for (int cpu = 0, set = 0; set < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+          CPU_SET(cpu, &held);
+          ++set;
+        }
+      }
+      ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+      std::vector<std::int32_t> values(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        values[i] = static_cast<std::int32_t>(n - i);
+      }
+      Threading threading;
+      threading.stage_time = [&](bool team, std::size_t count) {
+        stages += (team ? "T" : "O") + std::to_string(count) + " ";
+        return std::chrono::duration<double>((team ? 2.0 : 1.0) *
+                                             static_cast<double>(count));
+      };
+      Watchdog watchdog("plain: " + std::to_string(n) + " values on 2 CPUs", 1,
+                        2);
+      ASSERT_TRUE(RunBubblePasses("plain", values.data(), n, kSweeps,
+                                  watchdog.Progress(), threading));
+    }).join();
+    if (n >= kTeamWeighedFrom) {
+      EXPECT_EQ(stages.substr(0, 11), "T16 O4 O16 ");
+    } else {
+      EXPECT_EQ(stages, "");
+    }
+  }
+#endif
+}
+
 // A sweep hands over an eighth of each thread's share of the table at a
 // time, no fewer than 2,048 values and no more than 32,768.
 TEST(HandOver, ChunkIsAnEighthOfEachThreadsShareWithinItsBounds) {
