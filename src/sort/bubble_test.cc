@@ -549,6 +549,11 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
       {"the team twice as fast", 0.5, 0.5,
        "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
       {"the team 3.3 times as fast", 0.3, 0.3, "T8 O4 " + times("T8 ", 16)},
+      // Either side of a speed-up of 3, three quarters of 4 threads.
+      {"the team 3.1 times as fast", 1 / 3.1, 1 / 3.1,
+       "T8 O4 " + times("T8 ", 16)},
+      {"the team 2.9 times as fast", 1 / 2.9, 1 / 2.9,
+       "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
       {"the team faster, then slower", 0.5, 2.0,
        "T8 O4 T8 T8 T8 T8 O8 O8 O8 T4 " + times("O8 ", 7) + "T4 O8 "},
   };
