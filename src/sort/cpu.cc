@@ -23,29 +23,41 @@ Features FeaturesOf(const Report& report) {
   return f;
 }
 
+Report ReportOf(const Answers& answers) {
+  Report report;
+  report.highest_leaf = answers.cpuid(0, 0)[0];
+  if (report.highest_leaf < 1) return report;
+  report.leaf1_ecx = answers.cpuid(1, 0)[2];
+  if (report.highest_leaf >= 7) report.leaf7_ebx = answers.cpuid(7, 0)[1];
+  if (report.leaf1_ecx & (1u << 27)) report.xcr0 = answers.xgetbv();
+  return report;
+}
+
 #if defined(WB_X86_CPUID)
 namespace {
 
 Report Ask() {
-  Report report;
-  unsigned eax, ebx, ecx, edx;
-  // 0 also where there is no cpuid at all (early 32-bit processors).
-  report.highest_leaf = static_cast<std::uint32_t>(__get_cpuid_max(0, nullptr));
-  if (report.highest_leaf < 1) return report;
-  __cpuid(1, eax, ebx, ecx, edx);
-  report.leaf1_ecx = ecx;
-  if (report.highest_leaf >= 7) {
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    report.leaf7_ebx = ebx;
-  }
-  if (report.leaf1_ecx & (1u << 27)) {
-    // Inline assembly because the intrinsic would need the whole file built
-    // for XSAVE.
-    std::uint32_t lo, hi;
-    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    report.xcr0 = (std::uint64_t{hi} << 32) | lo;
-  }
-  return report;
+  return ReportOf(
+      {.cpuid =
+           [](std::uint32_t leaf, std::uint32_t subleaf) {
+             std::array<std::uint32_t, 4> r{};
+             if (leaf == 0) {
+               // 0 also where there is no cpuid at all (early 32-bit
+               // processors).
+               r[0] = static_cast<std::uint32_t>(__get_cpuid_max(0, nullptr));
+             } else {
+               __cpuid_count(leaf, subleaf, r[0], r[1], r[2], r[3]);
+             }
+             return r;
+           },
+       .xgetbv =
+           [] {
+             // Inline assembly because the intrinsic would need the whole
+             // file built for XSAVE.
+             std::uint32_t lo, hi;
+             __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+             return (std::uint64_t{hi} << 32) | lo;
+           }});
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #ifndef WB_SORT_CPU_H_
 #define WB_SORT_CPU_H_
 
+#include <array>
 #include <cstdint>
+#include <functional>
 
 namespace wb::cpu {
 
@@ -28,6 +30,20 @@ struct Features {
 };
 
 Features FeaturesOf(const Report& report);
+
+// How a processor answers: cpuid for a leaf and subleaf (eax, ebx, ecx,
+// edx), and xgetbv 0, which only a processor whose leaf 1 says OSXSAVE runs.
+struct Answers {
+  std::function<std::array<std::uint32_t, 4>(std::uint32_t leaf,
+                                             std::uint32_t subleaf)>
+      cpuid;
+  std::function<std::uint64_t()> xgetbv;
+};
+
+// The report, from what it asks of a processor that answers so. Apart, so
+// that what is asked, and when, can be tried for other processors than this
+// one.
+Report ReportOf(const Answers& answers);
 
 // This processor's, asked once. None on other processors than x86.
 const Features& ThisProcessor();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -133,6 +135,56 @@ TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
     EXPECT_EQ(usable, narrower);
   }
 #endif
+}
+
+// What is asked of a processor, and when: leaf 7's subleaf 0 only where
+// leaf 7 is there, at the highest leaf too, and xgetbv only where leaf 1
+// says OSXSAVE (elsewhere it stops the program). Each processor answers its
+// leaves as below, and any other leaf or subleaf with all bits set, as one
+// whose highest leaf is below it answers with another leaf's values.
+TEST(Cpu, AsksLeafSevenWhereItIsThereAndXgetbvWhereTheSystemSaysSo) {
+  constexpr std::uint32_t kAvx2AndAvx512f = (1u << 5) | (1u << 16);
+  const struct {
+    const char* name;
+    std::uint32_t highest_leaf;
+    std::uint32_t leaf1_ecx;
+    cpu::Report report;
+  } processors[] = {
+      {"no cpuid", 0, 0, {0, 0, 0, 0}},
+      {"leaf 6 the highest", 6, 0x1c000000, {6, 0x1c000000, 0, 0xe7}},
+      {"leaf 7 the highest", 7, 0x1c000000,
+       {7, 0x1c000000, kAvx2AndAvx512f, 0xe7}},
+      {"leaf 7 and more", 32, 0x1c000000,
+       {32, 0x1c000000, kAvx2AndAvx512f, 0xe7}},
+      {"AVX without OSXSAVE", 32, 0x14000000,
+       {32, 0x14000000, kAvx2AndAvx512f, 0}},
+  };
+  for (const auto& p : processors) {
+    SCOPED_TRACE(p.name);
+    bool xgetbv_asked = false;
+    const cpu::Answers answers{
+        .cpuid =
+            [&p](std::uint32_t leaf, std::uint32_t subleaf) {
+              std::array<std::uint32_t, 4> r;
+              r.fill(~0u);
+              if (leaf == 0) r[0] = p.highest_leaf;
+              if (leaf == 1 && subleaf == 0) r[2] = p.leaf1_ecx;
+              if (leaf == 7 && subleaf == 0) r[1] = kAvx2AndAvx512f;
+              return r;
+            },
+        .xgetbv =
+            [&] {
+              xgetbv_asked = true;
+              return std::uint64_t{0xe7};
+            },
+    };
+    const cpu::Report report = cpu::ReportOf(answers);
+    EXPECT_EQ(report.highest_leaf, p.report.highest_leaf);
+    EXPECT_EQ(report.leaf1_ecx, p.report.leaf1_ecx);
+    EXPECT_EQ(report.leaf7_ebx, p.report.leaf7_ebx);
+    EXPECT_EQ(report.xcr0, p.report.xcr0);
+    EXPECT_EQ(xgetbv_asked, (p.leaf1_ecx & (1u << 27)) != 0);
+  }
 }
 
 // The table above holds the reading of a report; this, the asking for one:
