@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sort/hand_over.h"
+#include "sort/race.h"
 #include "sort/test_sleepers.h"
 
 #if defined(__linux__)
@@ -651,6 +652,38 @@ TEST(HandOver, ChunkIsAnEighthOfEachThreadsShareWithinItsBounds) {
   for (const auto& c : cases) {
     EXPECT_EQ(kernels::HandOverChunk(c.n, c.threads), c.chunk)
         << "n " << c.n << ", threads " << c.threads;
+  }
+}
+
+// The race keeps the variant that runs a pass in least time, by each one's
+// time for a sweep of its full width, which may differ between variants:
+// a slower sweep of more passes may win. Equal paces keep the first.
+TEST(Race, KeepsTheVariantThatRunsAPassInLeastTime) {
+  const struct {
+    const char* name;
+    std::vector<std::size_t> widths;
+    std::vector<double> sweeps;
+    std::size_t fastest;
+  } cases[] = {
+      {"equal widths", {48, 48}, {2.0, 1.0}, 1},
+      {"the slower sweep of more passes", {48, 56}, {1.0, 1.1}, 1},
+      {"the faster sweep of fewer passes", {56, 48}, {1.25, 1.0}, 1},
+      {"equal paces", {48, 96}, {1.0, 2.0}, 0},
+      {"four variants", {48, 48, 56, 56}, {1.0, 0.9, 1.2, 1.0}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<kernels::Kernel> variants;
+    for (const std::size_t width : c.widths) {
+      variants.push_back({"", "", nullptr, width, nullptr});
+    }
+    std::vector<const kernels::Kernel*> raced;
+    std::vector<std::chrono::duration<double>> sweeps;
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      raced.push_back(&variants[i]);
+      sweeps.emplace_back(c.sweeps[i]);
+    }
+    EXPECT_EQ(&kernels::FastestOf(raced, sweeps), raced[c.fastest]);
   }
 }
 

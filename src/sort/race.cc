@@ -53,10 +53,16 @@ const Kernel& Race() {
       best[i] = std::min(best[i], std::chrono::steady_clock::now() - start);
     }
   }
+  return FastestOf(variants, std::vector<std::chrono::duration<double>>(
+                                 best.begin(), best.end()));
+}
+
+const Kernel& FastestOf(
+    const std::vector<const Kernel*>& variants,
+    const std::vector<std::chrono::duration<double>>& sweeps) {
   // Variants may differ in width: the fastest runs a pass in least time.
   const auto per_pass = [&](std::size_t i) {
-    return std::chrono::duration<double>(best[i]).count() /
-           static_cast<double>(variants[i]->width);
+    return sweeps[i].count() / static_cast<double>(variants[i]->width);
   };
   std::size_t fastest = 0;
   for (std::size_t i = 1; i < variants.size(); ++i) {

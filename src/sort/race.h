@@ -3,6 +3,9 @@
 #ifndef WB_SORT_RACE_H_
 #define WB_SORT_RACE_H_
 
+#include <chrono>
+#include <vector>
+
 #include "sort/registry.h"
 
 namespace wb::kernels {
@@ -11,6 +14,11 @@ namespace wb::kernels {
 // that runs a pass in least time on a short trial; the only one, untried,
 // where there is one.
 const Kernel& Race();
+
+// Of variants timed so (each one's least time for a sweep of its full
+// width), the one that runs a pass in least time; the first of equals.
+const Kernel& FastestOf(const std::vector<const Kernel*>& variants,
+                        const std::vector<std::chrono::duration<double>>& sweeps);
 
 }  // namespace wb::kernels
 
