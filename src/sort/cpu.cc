@@ -36,29 +36,26 @@ Report ReportOf(const Answers& answers) {
 #if defined(WB_X86_CPUID)
 namespace {
 
-Report Ask() {
-  return ReportOf(
-      {.cpuid =
-           [](std::uint32_t leaf, std::uint32_t subleaf) {
-             std::array<std::uint32_t, 4> r{};
-             if (leaf == 0) {
-               // 0 also where there is no cpuid at all (early 32-bit
-               // processors).
-               r[0] = static_cast<std::uint32_t>(__get_cpuid_max(0, nullptr));
-             } else {
-               __cpuid_count(leaf, subleaf, r[0], r[1], r[2], r[3]);
-             }
-             return r;
-           },
-       .xgetbv =
-           [] {
-             // Inline assembly because the intrinsic would need the whole
-             // file built for XSAVE.
-             std::uint32_t lo, hi;
-             __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-             return (std::uint64_t{hi} << 32) | lo;
-           }});
+std::array<std::uint32_t, 4> Cpuid(std::uint32_t leaf, std::uint32_t subleaf) {
+  std::array<std::uint32_t, 4> r{};
+  if (leaf == 0) {
+    // 0 also where there is no cpuid at all (early 32-bit processors).
+    r[0] = static_cast<std::uint32_t>(__get_cpuid_max(0, nullptr));
+  } else {
+    __cpuid_count(leaf, subleaf, r[0], r[1], r[2], r[3]);
+  }
+  return r;
 }
+
+std::uint64_t Xgetbv() {
+  // Inline assembly because the intrinsic would need the whole file built
+  // for XSAVE.
+  std::uint32_t lo, hi;
+  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return (std::uint64_t{hi} << 32) | lo;
+}
+
+Report Ask() { return ReportOf({.cpuid = Cpuid, .xgetbv = Xgetbv}); }
 
 }  // namespace
 #endif

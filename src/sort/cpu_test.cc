@@ -143,7 +143,7 @@ TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
 // leaves as below, and any other leaf or subleaf with all bits set, as one
 // whose highest leaf is below it answers with another leaf's values.
 TEST(Cpu, AsksLeafSevenWhereItIsThereAndXgetbvWhereTheSystemSaysSo) {
-  constexpr std::uint32_t kAvx2AndAvx512f = (1u << 5) | (1u << 16);
+  constexpr std::uint32_t kLeaf7 = (1u << 5) | (1u << 16);  // AVX2, AVX-512F
   const struct {
     const char* name;
     std::uint32_t highest_leaf;
@@ -152,12 +152,9 @@ TEST(Cpu, AsksLeafSevenWhereItIsThereAndXgetbvWhereTheSystemSaysSo) {
   } processors[] = {
       {"no cpuid", 0, 0, {0, 0, 0, 0}},
       {"leaf 6 the highest", 6, 0x1c000000, {6, 0x1c000000, 0, 0xe7}},
-      {"leaf 7 the highest", 7, 0x1c000000,
-       {7, 0x1c000000, kAvx2AndAvx512f, 0xe7}},
-      {"leaf 7 and more", 32, 0x1c000000,
-       {32, 0x1c000000, kAvx2AndAvx512f, 0xe7}},
-      {"AVX without OSXSAVE", 32, 0x14000000,
-       {32, 0x14000000, kAvx2AndAvx512f, 0}},
+      {"leaf 7 the highest", 7, 0x1c000000, {7, 0x1c000000, kLeaf7, 0xe7}},
+      {"leaf 7 and more", 32, 0x1c000000, {32, 0x1c000000, kLeaf7, 0xe7}},
+      {"AVX without OSXSAVE", 32, 0x14000000, {32, 0x14000000, kLeaf7, 0}},
   };
   for (const auto& p : processors) {
     SCOPED_TRACE(p.name);
@@ -169,7 +166,7 @@ TEST(Cpu, AsksLeafSevenWhereItIsThereAndXgetbvWhereTheSystemSaysSo) {
               r.fill(~0u);
               if (leaf == 0) r[0] = p.highest_leaf;
               if (leaf == 1 && subleaf == 0) r[2] = p.leaf1_ecx;
-              if (leaf == 7 && subleaf == 0) r[1] = kAvx2AndAvx512f;
+              if (leaf == 7 && subleaf == 0) r[1] = kLeaf7;
               return r;
             },
         .xgetbv =

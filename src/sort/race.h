@@ -17,8 +17,9 @@ const Kernel& Race();
 
 // Of variants timed so (each one's least time for a sweep of its full
 // width), the one that runs a pass in least time; the first of equals.
-const Kernel& FastestOf(const std::vector<const Kernel*>& variants,
-                        const std::vector<std::chrono::duration<double>>& sweeps);
+const Kernel& FastestOf(
+    const std::vector<const Kernel*>& variants,
+    const std::vector<std::chrono::duration<double>>& sweeps);
 
 }  // namespace wb::kernels
 
