@@ -184,11 +184,11 @@ TEST(Cpu, AsksLeafSevenWhereItIsThereAndXgetbvWhereTheSystemSaysSo) {
   }
 }
 
-// The table above holds the reading of a report; this, the asking for one:
-// this processor's features as the program asks them (cpuid, leaf 7's
-// subleaf 0, xgetbv) against the compiler's runtime's own asking. A slip
-// there takes this processor's widest kernels away, or gives it one it
-// cannot run.
+// The tests above hold the reading of a report and the asking for one on
+// answers of their own; this, this processor's own answers: its features as
+// the program asks them against the compiler's runtime's own asking. A slip
+// there (the wrong subleaf, say) takes this processor's widest kernels
+// away, or gives it one it cannot run.
 TEST(Cpu, ThisProcessorHasTheFeaturesTheCompilersRuntimeSees) {
 #if !(defined(__x86_64__) || defined(__i386__)) || \
     !(defined(__GNUC__) || defined(__clang__))
@@ -198,10 +198,12 @@ TEST(Cpu, ThisProcessorHasTheFeaturesTheCompilersRuntimeSees) {
   const cpu::Features& features = cpu::ThisProcessor();
   EXPECT_EQ(features.sse41, __builtin_cpu_supports("ssse3") &&
                                 __builtin_cpu_supports("sse4.1"));
-  // The runtime, too, counts AVX2 and AVX-512F only where the system saves
-  // their registers.
-  EXPECT_EQ(features.avx2, __builtin_cpu_supports("avx2") != 0);
-  EXPECT_EQ(features.avx512, __builtin_cpu_supports("avx512f") != 0);
+  // The runtime, too, counts AVX, AVX2 and AVX-512F only where the system
+  // saves their registers; the program takes neither of the last two where
+  // AVX is hidden.
+  const bool avx = __builtin_cpu_supports("avx") != 0;
+  EXPECT_EQ(features.avx2, avx && __builtin_cpu_supports("avx2"));
+  EXPECT_EQ(features.avx512, avx && __builtin_cpu_supports("avx512f"));
 #endif
 }
 
