@@ -703,6 +703,19 @@ TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
   EXPECT_EQ(raced.front().name, kernels.front().name);
 }
 
+// Each kernel runs a sweep of its own: two names for one sweep would race
+// it against itself, and the variant it stands for would never run.
+TEST(BubbleKernels, EachHasASweepOfItsOwn) {
+  std::vector<kernels::Sweep> sweeps;
+  for (const BubbleKernel& kernel : BubbleKernels()) {
+    const kernels::Kernel* found = kernels::Find(kernel.name);
+    ASSERT_NE(found, nullptr) << kernel.name;
+    EXPECT_EQ(std::count(sweeps.begin(), sweeps.end(), found->sweep), 0)
+        << kernel.name;
+    sweeps.push_back(found->sweep);
+  }
+}
+
 TEST(BubbleKernels, RefusesAKernelItCannotRun) {
   std::vector<std::int32_t> values = {3, 2, 1};
   EXPECT_FALSE(RunBubblePasses("quantum", values.data(), 3, 3));
