@@ -369,6 +369,11 @@ TEST(StepRecords, EndTheSortWithItsTimeOrNullOnACoarseClock) {
        "{\"e\":\"sortEnd\",\"n\":20,\"passes\":20,\"comparisons\":380,"
        "\"exchanges\":40,\"lastExchangePass\":19,\"ns\":null,"
        "\"tickNs\":100000,\"kernel\":\"simd128-chain\","},
+      // A clock of 1 us is as coarse.
+      {{20, 40, 19, nanoseconds(99'999), nanoseconds(1'000), "plain"},
+       "{\"e\":\"sortEnd\",\"n\":20,\"passes\":20,\"comparisons\":380,"
+       "\"exchanges\":40,\"lastExchangePass\":19,\"ns\":null,"
+       "\"tickNs\":1000,\"kernel\":\"plain\","},
       {{20, 40, 19, nanoseconds(10'000'000), nanoseconds(100'000),
         "simd128-chain"},
        "{\"e\":\"sortEnd\",\"n\":20,\"passes\":20,\"comparisons\":380,"

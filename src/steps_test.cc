@@ -370,6 +370,15 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
       {999, nanoseconds(109'067), nanoseconds(20),
        "czas sortowania: 109 us (1 us = 0,000 001 s)\n"
        "(przy tak malym n to glownie koszt uruchomienia sortowania)\n"},
+      {1'000, nanoseconds(1'000'000), nanoseconds(20),
+       "czas sortowania: 1,00 ms (1 ms = 0,001 s)\n"
+       "na jedno porownanie: 1,00 ns (1 ns = 0,000 000 001 s)\n"},
+      // A clock of 1 us already counts as coarse, and its tick reads in us;
+      // of 1 ms, in ms.
+      {100'000, nanoseconds(99'999), nanoseconds(1'000),
+       "czas sortowania: za krotki dla zegara, ktory tyka tu co 1 us"},
+      {100'000, nanoseconds(99'999'999), nanoseconds(1'000'000),
+       "czas sortowania: za krotki dla zegara, ktory tyka tu co 1 ms"},
       {100'000, nanoseconds(9'900'000), nanoseconds(100'000),
        "czas sortowania: za krotki dla zegara, ktory tyka tu co 100 us"},
       {100'000, nanoseconds(10'000'000), nanoseconds(100'000),
