@@ -489,6 +489,25 @@ TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
   }
 }
 
+// Thousands apart from 10 000 on and from -10 000 down: the sign is no
+// digit.
+TEST(Steps, GroupTheDigitsOfFiveOrMore) {
+  const struct {
+    std::int32_t least;
+    std::int32_t most;
+    const char* shown;
+  } cases[] = {
+      {-9'999, 9'999, "najmniejsza liczba -9999, najwieksza 9999"},
+      {-10'000, 10'000, "najmniejsza liczba -10 000, najwieksza 10 000"},
+      {-1'000'000, 123'456, "najmniejsza liczba -1 000 000, najwieksza 123 456"},
+  };
+  for (const auto& c : cases) {
+    const std::int32_t values[] = {c.most, c.least};
+    EXPECT_EQ(StepText(step::Sketch{true, 2, values}),
+              std::string("po sortowaniu: ") + c.shown);
+  }
+}
+
 // The early stop's saving: only where a pass without exchanges is followed
 // by more, and never a saving of 0.
 TEST(Steps, ShowTheEarlyStopsSavingOnlyWhereThereIsOne) {
