@@ -429,6 +429,10 @@ TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
   }
   std::vector<std::int32_t> twenty_one = twenty;
   twenty_one.push_back(-1);
+  std::vector<std::int32_t> sixteen(16);
+  for (std::size_t i = 0; i < sixteen.size(); ++i) {
+    sixteen[i] = static_cast<std::int32_t>(16 - i);
+  }
   const struct {
     std::vector<std::int32_t> values;
     std::vector<const char*> lines;   // whole lines, shown
@@ -457,6 +461,13 @@ TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
         "|              -44*   -5*    1     2*    7*    4*[   8*    9    12   "
         "300  1000"},
        {"| przebieg  1 z", "|   Tab[ 1] ="}},
+      // Sixteen cells of two digits fill a line: the range, unwrapped,
+      // needs no positions of its own.
+      {sixteen,
+       {"|   (poczatek = 1, koniec = 16, szukana = 1)\n"
+        "| przedzial:  --  --  --  --  --  --  --  ^^  --  --  --  --  --  --  "
+        "--  --"},
+       {}},
       {twenty,
        {"| po przebiegu  1 (zamian: 19), na miejscu od pozycji 20:",
         "| pozycja:     1   2   3   4   5   6   7   8   9  10  11  12  13  14  "
