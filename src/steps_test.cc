@@ -28,7 +28,8 @@ using test::TextOf;
 using test::WithoutSteps;
 using test::WithoutTime;
 
-// Every line of every event fits 80 columns with its lead: over random
+// Every line of every event fits 80 columns with its lead and ends in no
+// blank (a wrapped row's part with nothing in it is left out): over random
 // small tables at the limits of int32, and the largest counts and positions
 // a full table can have.
 TEST(Steps, FitEightyColumns) {
@@ -90,6 +91,7 @@ TEST(Steps, FitEightyColumns) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       EXPECT_LE(kStepLead.size() + line.size(), kStepColumns) << line;
+      EXPECT_FALSE(line.ends_with(' ')) << line;
       EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](char c) {
         return c >= ' ' && c <= '~';
       })) << line;
