@@ -388,6 +388,7 @@ TEST(Pause, UsesUpTheWholeKey) {
       {"F5", "\033[15~", 0ms},
       {"F1", "\033OP", 0ms},
       {"a Polish letter", "\xc4\x85", 0ms},
+      {"a three-byte letter", "\xe2\x82\xac", 0ms},
       {"a four-byte letter", "\xf0\x9f\x99\x82", 0ms},
       {"Alt and a letter", "\033k", 0ms},
       // As over a slow link: still one key.
