@@ -539,8 +539,13 @@ TEST(Pause, ShowsThePromptAgainAfterAStopAndContinue) {
   const std::string prompt(kPausePrompt);
   EXPECT_TRUE(run.WaitFor(prompt + prompt, 10s)) << run.Screen();
   EXPECT_EQ(run.Status(0ms), -1);
+  // The stop is used up: a continue after it with no stop of its own
+  // writes nothing more.
+  run.Signal(SIGCONT);
   run.Type("k");
   EXPECT_EQ(run.Status(), 0);
+  run.Drain(100ms);
+  EXPECT_EQ(Occurrences(run.Screen(), prompt), 2u) << run.Screen();
 }
 
 // A continue that no stop came before (`kill -CONT`) leaves the screen as
