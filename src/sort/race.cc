@@ -38,8 +38,8 @@ const Kernel& Race() {
   const std::vector<const Kernel*> variants = Entrants(cpu::ThisProcessor());
   if (variants.size() == 1) return *variants.front();
   std::vector<std::int32_t> table(kRaceValues);
-  std::vector<std::chrono::steady_clock::duration> best(
-      variants.size(), std::chrono::steady_clock::duration::max());
+  std::vector<std::chrono::duration<double>> best(
+      variants.size(), std::chrono::duration<double>::max());
   for (int round = 0; round < kRaceRounds; ++round) {
     for (std::size_t i = 0; i < variants.size(); ++i) {
       std::uint32_t seed = 12345;
@@ -50,11 +50,11 @@ const Kernel& Race() {
       const auto start = std::chrono::steady_clock::now();
       variants[i]->sweep(table.data(), table.size(), variants[i]->width,
                          nullptr);
-      best[i] = std::min(best[i], std::chrono::steady_clock::now() - start);
+      best[i] = std::min<std::chrono::duration<double>>(
+          best[i], std::chrono::steady_clock::now() - start);
     }
   }
-  return FastestOf(variants, std::vector<std::chrono::duration<double>>(
-                                 best.begin(), best.end()));
+  return FastestOf(variants, best);
 }
 
 const Kernel& FastestOf(
