@@ -161,21 +161,6 @@ std::vector<pid_t> ProcessTree(pid_t root) {
   return tree;
 }
 
-// The processor time the processes have taken, their reaped children's
-// included, in clock ticks: it only grows while any of them runs.
-long long ProcessorTime(const std::vector<pid_t>& tree) {
-  long long ticks = 0;
-  for (const pid_t pid : tree) {
-    const std::vector<std::string> fields =
-        StatFields("/proc/" + std::to_string(pid) + "/stat");
-    // utime, stime, cutime and cstime.
-    for (std::size_t k = 11; k <= 14 && k < fields.size(); ++k) {
-      ticks += std::stoll(fields[k]);
-    }
-  }
-  return ticks;
-}
-
 // The processor time each thread of the processes has taken, by thread.
 std::map<pid_t, long long> ThreadTimes(const std::vector<pid_t>& tree) {
   std::map<pid_t, long long> times;
@@ -207,20 +192,25 @@ bool OneThreadTurns(const std::map<pid_t, long long>& before,
   return turned == 1;
 }
 
-// The processor time the processes have taken in user space and in the
-// system, apart, in clock ticks.
-struct UserAndSystem {
+// The processor time the processes have taken, in clock ticks: in user
+// space, in the system, and their reaped children's. The whole only grows
+// while any of them runs.
+struct ProcessorTimes {
   long long user = 0;
   long long system = 0;
+  long long reaped = 0;
+  long long All() const { return user + system + reaped; }
 };
-UserAndSystem UserAndSystemTime(const std::vector<pid_t>& tree) {
-  UserAndSystem times;
+ProcessorTimes ProcessorTimesOf(const std::vector<pid_t>& tree) {
+  ProcessorTimes times;
   for (const pid_t pid : tree) {
     const std::vector<std::string> fields =
         StatFields("/proc/" + std::to_string(pid) + "/stat");
-    if (fields.size() > 12) {
+    // utime, stime, cutime and cstime.
+    if (fields.size() > 14) {
       times.user += std::stoll(fields[11]);
       times.system += std::stoll(fields[12]);
+      times.reaped += std::stoll(fields[13]) + std::stoll(fields[14]);
     }
   }
   return times;
@@ -318,42 +308,43 @@ std::string Watchdog::End() {
 void Watchdog::Watch() {
   std::unique_lock<std::mutex> lock(mutex_);
   const auto start = std::chrono::steady_clock::now();
-  long long seen = ProcessorTime(ProcessTree(pid_));
-  auto since = start;
-  std::map<pid_t, long long> alone = ThreadTimes(ProcessTree(pid_));
-  auto alone_since = start;
+  const std::vector<pid_t> first = ProcessTree(pid_);
   // A minute of samples, for the share of the system in it.
   struct Sample {
     std::chrono::steady_clock::time_point at;
-    UserAndSystem times;
+    ProcessorTimes times;
   };
-  std::deque<Sample> minute{{start, UserAndSystemTime(ProcessTree(pid_))}};
+  std::deque<Sample> minute{{start, ProcessorTimesOf(first)}};
+  long long seen = minute.back().times.All();
+  auto since = start;
+  std::map<pid_t, long long> alone = ThreadTimes(first);
+  auto alone_since = start;
   while (!changed_.wait_for(lock, std::chrono::seconds(1),
                             [this] { return ended_; })) {
     const auto at = std::chrono::steady_clock::now();
     const std::vector<pid_t> tree = ProcessTree(pid_);
-    const long long now = ProcessorTime(tree);
+    const ProcessorTimes times = ProcessorTimesOf(tree);
     std::string what;
-    if (now != seen) {
-      seen = now;
+    if (times.All() != seen) {
+      seen = times.All();
       since = at;
     } else if (at - since >= kQuiet) {
       what = " took no processor time for " + std::to_string(kQuiet.count()) +
              " s";
     }
     if (own_threads_ && what.empty()) {
-      const std::map<pid_t, long long> times = ThreadTimes(tree);
-      if (!OneThreadTurns(alone, times)) {
-        alone = times;
+      const std::map<pid_t, long long> threads = ThreadTimes(tree);
+      if (!OneThreadTurns(alone, threads)) {
+        alone = threads;
         alone_since = at;
       } else if (at - alone_since >= kQuiet) {
-        what = ": one of its " + std::to_string(times.size()) +
+        what = ": one of its " + std::to_string(threads.size()) +
                " threads took all its processor time for " +
                std::to_string(kQuiet.count()) + " s, the others asleep";
       }
     }
     if (own_threads_ && what.empty()) {
-      minute.push_back({at, UserAndSystemTime(tree)});
+      minute.push_back({at, times});
       while (minute.size() > 2 && at - minute[1].at >= kQuiet) {
         minute.pop_front();
       }
