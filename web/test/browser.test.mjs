@@ -1573,6 +1573,9 @@ test('on a projector, a laptop and a phone: nothing drawn overlaps, the terminal
           await page.goto(servers.isolated.url + '?test' + hash);
           await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
           await page.waitForFunction(() => wbPage.drawn());
+          // A window may not go as narrow as a phone: say at what width it ran.
+          const shown = await page.evaluate(() => innerWidth);
+          if (shown !== width) t.diagnostic(`${browser.version}: ${width} px asked, ${shown} px shown`);
           const columns = await page.evaluate(() => wbPage.columns());
           if (fits) assert.ok(columns >= 80, `${columns} columns`);
           // Wrapped or not, the screen has the output's words whole.
