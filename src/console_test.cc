@@ -122,14 +122,17 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
   EXPECT_TRUE(run.WaitFor("Szukana liczba jest na pozycji:3\r\n"));
 }
 
-// A file of numbers whose sort takes the program about three seconds on an
-// idle machine, whatever the kernel, the build and the CPUs: a small sort is
-// timed on one thread (the code the program runs) and scaled up, by the
-// square of the size and the program's threads. Timed in processor time: a
-// wall clock would count the waits for a CPU on a machine busy with other
-// tests, and choose a sort too short to show any progress. Or the full
-// table, for a test that stops the sort: it cannot end first. Removed with
-// this.
+// A file of numbers whose sort takes the program about three seconds, on
+// any machine and under any load, for the program started kept to one CPU
+// (OneCpuLaunch): a small sort is timed on one thread (the code the program
+// runs) in processor time and scaled up by the square of the size. Kept so,
+// the program's time is one thread's whatever the machine's CPUs: spread
+// over 15 of them, the largest table once sorted before its progress was
+// due. Timed in processor time, since a wall clock would count the waits
+// for a CPU on a busy machine and choose a sort too short to show any
+// progress; a busy CPU only makes the program's sort last longer. Or the
+// full table, for a test that stops the sort: it cannot end first. Removed
+// with this.
 class LongSortInput {
  public:
   enum class Length { kSeconds, kFullTable };
@@ -146,7 +149,24 @@ class LongSortInput {
   // The end of the first listing, which counts down to 1.
   static constexpr const char* kListingEnd = ", 3, 2, 1, \n";
 
+  // Whether the program is kept to one CPU; elsewhere than Linux it takes
+  // all the CPUs, and is taken to sort as many times faster.
+#if defined(__linux__)
+  static constexpr bool kOnOneCpu = true;
+#else
+  static constexpr bool kOnOneCpu = false;
+#endif
+
+  // A launch with this as standard input and the program on one CPU.
+  Launch OneCpuLaunch() const {
+    Launch launch;
+    launch.input = path_;
+    launch.one_cpu = kOnOneCpu;
+    return launch;
+  }
+
  private:
+
   static int CalibratedSize() {
     Threading one;
     one.threads = 1;
@@ -161,7 +181,8 @@ class LongSortInput {
                       sample.size(), nullptr, one);
       seconds = std::min(seconds, ThreadSeconds() - begin);
     }
-    const double cpus = static_cast<double>(AvailableCpus());
+    const double cpus =
+        kOnOneCpu ? 1.0 : static_cast<double>(AvailableCpus());
     return static_cast<int>(
         std::clamp(20'000.0 * std::sqrt(3.0 * cpus / std::max(seconds, 1e-6)),
                    20'000.0, 999'999.0));
@@ -191,8 +212,7 @@ std::size_t ExpectProgressErased(const std::string& screen) {
 
 TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
   const LongSortInput input;
-  Launch launch;
-  launch.input = input.path();
+  Launch launch = input.OneCpuLaunch();
   launch.out = Launch::Out::kNull;
   TerminalRun run(launch);
   const bool shown = run.WaitFor("wyszukiwanie_binarne: sortowanie ", 120s);
@@ -205,8 +225,7 @@ TEST(Terminal, LongSortShowsItsProgressOnStandardErrorAndErasesIt) {
 
 TEST(Terminal, NoProgressWhereStandardErrorIsNoTerminal) {
   const LongSortInput input;
-  Launch launch;
-  launch.input = input.path();
+  Launch launch = input.OneCpuLaunch();
   launch.out = Launch::Out::kNull;
   launch.err_to_file = true;
   TerminalRun run(launch);
@@ -220,8 +239,7 @@ TEST(Terminal, NoProgressWhereStandardErrorIsNoTerminal) {
 // flushes it either.
 TEST(Terminal, TheFirstListingShowsBeforeTheSortEnds) {
   const LongSortInput input;
-  Launch launch;
-  launch.input = input.path();
+  Launch launch = input.OneCpuLaunch();
   launch.out = Launch::Out::kPipe;
   launch.err_to_file = true;
   TerminalRun run(launch);
@@ -245,8 +263,7 @@ TEST(Terminal, ProgressKeepsToALineOfItsOwnWithinTheWidth) {
   const LongSortInput input;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.columns);
-    Launch launch;
-    launch.input = input.path();
+    Launch launch = input.OneCpuLaunch();
     launch.columns = c.columns;
     TerminalRun run(launch);
     const bool shown = run.WaitFor(c.line, 120s);
@@ -272,8 +289,7 @@ TEST(Terminal, ProgressKeepsToALineOfItsOwnWithinTheWidth) {
 // standard error's, where the line stands.
 TEST(Terminal, ProgressTakesTheWidthOfStandardErrorsTerminal) {
   const LongSortInput input;
-  Launch launch;
-  launch.input = input.path();
+  Launch launch = input.OneCpuLaunch();
   launch.out = Launch::Out::kNull;
   launch.columns = 30;
   TerminalRun run(launch);
@@ -296,8 +312,7 @@ TEST(Terminal, ASignalDuringTheSortErasesTheProgress) {
   const LongSortInput input(LongSortInput::Length::kFullTable);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch launch;
-    launch.input = input.path();
+    Launch launch = input.OneCpuLaunch();
     launch.out = Launch::Out::kNull;
     TerminalRun run(launch);
     ASSERT_TRUE(run.WaitFor("wyszukiwanie_binarne: sortowanie ", 120s));
@@ -627,6 +642,10 @@ TEST(Input, AMessageAfterAnUnfinishedLineStartsOnItsOwn) {
 TEST(Terminal, ProgressIsErasedWhenTheWindowNarrowsDuringTheSort) {
   if (!Tmux::Installed()) GTEST_SKIP() << "needs tmux";
   const LongSortInput input;
+  // The test on one CPU, and so the tmux server it starts, and the program.
+  if (LongSortInput::kOnOneCpu) {
+    ASSERT_EQ(test::KeepToOneCpu(), 0);
+  }
   Tmux tmux;
   tmux.Run({"new-session", "-d", "-s", "wb", "-x", "60", "-y", "12",
             std::string("printf 'start\\n'; ") + WB_PROGRAM + " < " +

@@ -378,6 +378,24 @@ void EndProcessTree(pid_t root) {
 }
 #endif
 
+int KeepToOneCpu() {
+#if defined(__linux__)
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return errno;
+  int cpu = sched_getcpu();
+  if (cpu < 0 || cpu >= CPU_SETSIZE || !CPU_ISSET(cpu, &cpus)) {
+    cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &cpus)) ++cpu;
+    if (cpu == CPU_SETSIZE) return EINVAL;
+  }
+  CPU_ZERO(&cpus);
+  CPU_SET(cpu, &cpus);
+  return sched_setaffinity(0, sizeof cpus, &cpus) == 0 ? 0 : errno;
+#else
+  return ENOSYS;
+#endif
+}
+
 int ForbidThreads() {
 #if defined(WB_AUDIT_ARCH) && defined(SYS_clone) && defined(SYS_clone3)
   // A process limit (RLIMIT_NPROC) would do, but root is exempt from it
@@ -507,14 +525,8 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
       if (setrlimit(RLIMIT_FSIZE, &size) != 0) _exit(126);
     }
     if (plumbing.one_cpu) {
-      cpu_set_t cpus;
-      sched_getaffinity(0, sizeof cpus, &cpus);
-      int first = 0;
-      while (!CPU_ISSET(first, &cpus)) ++first;
-      CPU_ZERO(&cpus);
-      CPU_SET(first, &cpus);
-      if (sched_setaffinity(0, sizeof cpus, &cpus) != 0) {
-        Refused(report[1], kOneCpu, errno);
+      if (const int error = KeepToOneCpu(); error != 0) {
+        Refused(report[1], kOneCpu, error);
       }
     }
     if (plumbing.no_threads) {

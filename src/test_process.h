@@ -128,6 +128,14 @@ void EndProcessTree(pid_t root);
 #endif
 
 #if !defined(_WIN32)
+// Keeps the calling thread, and whatever it starts from now on, to one CPU:
+// the one it runs on now, so that programs kept so by tests side by side
+// spread over the machine. A program kept to one CPU runs as fast on a
+// laptop as on a machine of 64, so a test can size its work by timing one
+// thread. Returns 0, or the errno of the refusal; Linux only, elsewhere
+// ENOSYS.
+int KeepToOneCpu();
+
 // For a process about to exec the program: from now on every new thread is
 // refused as a process limit refuses it (EAGAIN), whoever runs the test and
 // wherever the program stands; new processes are still allowed. Returns 0,

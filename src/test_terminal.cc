@@ -84,6 +84,11 @@ TerminalRun::TerminalRun(Launch launch) {
       signal(sig, SIG_DFL);
     }
     for (int sig : launch.ignored) signal(sig, SIG_IGN);
+    if (launch.one_cpu && KeepToOneCpu() != 0) {
+      static const char kRefused[] = "cannot keep to one CPU\n";
+      (void)!write(STDERR_FILENO, kRefused, sizeof kRefused - 1);
+      _exit(126);
+    }
     if (launch.job_control) RunAsAJob(job_ends[1]);
     std::vector<char*> argv;
     for (std::string& word : launch.command) argv.push_back(word.data());

@@ -39,6 +39,8 @@ struct Launch {
   std::vector<int> ignored;  // signals ignored when it starts
   // Started as a shell starts a job, so that Ctrl-Z stops it.
   bool job_control = false;
+  // Kept to one CPU (see KeepToOneCpu).
+  bool one_cpu = false;
 };
 
 // The program with a pseudo-terminal as its controlling terminal and, unless
