@@ -175,9 +175,18 @@ run_ctest() {  # build folder, then ctest's options
   fi
 }
 
+# The mark of a build folder whose build ended well, whatever its tests
+# said: the suites that run the program need it built, not its tests passed.
+built_mark=.built-by-test.sh
+built() {  # build folder
+  [ -f "$1/$built_mark" ]
+}
+
 build_and_test() {  # build folder, C++ compiler, then CMake options
+  rm -f "$1/$built_mark"
   configure "$@"
   cmake --build "$1" -j "$jobs" >&2
+  touch "$1/$built_mark"
   run_ctest "$1" -j "$jobs" --output-on-failure -LE stress
 }
 
@@ -227,7 +236,8 @@ stress_tests() {
   run_ctest build --output-on-failure -L stress
 }
 
-no_plain_build="needs build/, which did not pass"
+no_plain_build="needs build/, which did not build"
+rm -f "build/$built_mark"
 # The links between the README and doc/ lead somewhere.
 suite docs doc/check-links.sh
 if ! command -v cmake >/dev/null || ! command -v "$default_cxx" >/dev/null; then
@@ -296,7 +306,7 @@ else
   skip build-wasm "cmake, emscripten, Node or GoogleTest's sources are missing (Debian: apt-get install cmake emscripten nodejs googletest)"
 fi
 
-if ! passed build; then
+if ! built build; then
   skip valgrind "$no_plain_build"
 elif command -v valgrind >/dev/null; then
   suite valgrind under_valgrind
@@ -318,7 +328,7 @@ fi
 # when tools are missing. Two engines at once, no more: WebKitGTK, the
 # slowest, beside Chromium and then Firefox.
 engines=(chromium firefox webkit)
-if ! passed build; then
+if ! built build; then
   skip web "$no_plain_build"
   for engine in "${engines[@]}"; do skip "web-$engine" "$no_plain_build"; done
 else
@@ -335,7 +345,7 @@ else
   fi
 fi
 
-if ! passed build; then
+if ! built build; then
   skip packages "$no_plain_build"
 elif command -v dpkg-buildpackage >/dev/null && command -v dh >/dev/null &&
    command -v lintian >/dev/null && command -v zip >/dev/null &&
@@ -347,11 +357,21 @@ else
 fi
 
 if [ "$stress" = yes ]; then
-  if passed build; then
+  if built build; then
     suite stress stress_tests
   else
     skip stress "$no_plain_build"
   fi
+fi
+
+# What ran on the program of a build whose own tests failed says so.
+if built build && ! passed build; then
+  for name in "${names[@]}"; do
+    case $name in
+      valgrind|web|web-*|packages|stress)
+        notes[$name]="${notes[$name]:+${notes[$name]}; }on build/, whose own tests failed" ;;
+    esac
+  done
 fi
 
 # The summary, last, where a newcomer looks first.

@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -270,6 +272,110 @@ std::string DialoguePart(const std::string& out) {
 }
 #endif
 
+
+// Whether every thread of the process sleeps, as /proc shows it: a program
+// whose threads all sleep waits for something from outside, here for its
+// input to come or its output to be taken. Where no /proc tells, as if
+// they did.
+bool AllAsleep(pid_t pid) {
+#if defined(__linux__)
+  const std::string task = "/proc/" + std::to_string(pid) + "/task/";
+  const std::vector<pid_t> threads = Numbered(task);
+  return !threads.empty() &&
+         std::all_of(threads.begin(), threads.end(), [&](pid_t thread) {
+           const std::vector<std::string> fields =
+               StatFields(task + std::to_string(thread) + "/stat");
+           return !fields.empty() && fields[0] == "S";
+         });
+#else
+  (void)pid;
+  return true;
+#endif
+}
+
+// The bytes in a pipe, asked at either of its ends.
+std::size_t Pending(int fd) {
+  int bytes = 0;
+  return ioctl(fd, FIONREAD, &bytes) == 0 && bytes > 0
+             ? static_cast<std::size_t>(bytes)
+             : 0;
+}
+
+// For pipes the program finds empty and full: the input goes in only while
+// the program waits with nothing of it left, no more at once than the pipe
+// holds (so a piece may end inside a number), and the output is taken only
+// while the program waits, so that it has found its pipe full, or had
+// nothing more to write. Each step waits on the program's state, not on
+// time. Returns standard output, once the program has closed it.
+std::string FeedWhileItWaits(pid_t pid, const std::vector<Piece>& input,
+                             int in_end, int out_end) {
+  // A program that has gone makes the write fail, not end the test.
+  sigset_t pipe_signal, before;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+  std::vector<std::string> pieces;
+  for (const Piece& piece : input) {
+    std::string& text = pieces.emplace_back();
+    for (std::size_t i = 0; i < piece.times; ++i) text += piece.text;
+  }
+  const int held = fcntl(in_end, F_GETPIPE_SZ);
+  const std::size_t room = held > 0 ? static_cast<std::size_t>(held) : 4096;
+  std::size_t piece = 0;
+  std::size_t fed = 0;  // of that piece
+  std::string out;
+  char buf[16 * 1024];
+  const auto take = [&] {
+    const ssize_t part = read(out_end, buf, sizeof buf);
+    if (part > 0) out.append(buf, static_cast<std::size_t>(part));
+    return part > 0;
+  };
+  for (;;) {
+    pollfd output{out_end, POLLIN, 0};
+    if (!AllAsleep(pid)) {
+      // A millisecond between looks; or the program has closed its output,
+      // and what is left of it is taken.
+      if (poll(&output, 1, 1) > 0 && (output.revents & POLLHUP) != 0) {
+        while (take()) {
+        }
+        break;
+      }
+      continue;
+    }
+    if (Pending(out_end) > 0) {
+      take();
+    } else if (in_end < 0 || Pending(in_end) > 0) {
+      poll(&output, 1, 1);  // still waking to what came, or to its end
+    } else if (piece == pieces.size()) {
+      close(in_end);
+      in_end = -1;
+    } else {
+      const std::string& text = pieces[piece];
+      const std::size_t part = std::min(room, text.size() - fed);
+      try {
+        WriteAll(in_end, text.substr(fed, part));
+      } catch (const std::runtime_error&) {
+        piece = pieces.size();
+        continue;
+      }
+      fed += part;
+      if (fed == text.size()) {
+        ++piece;
+        fed = 0;
+      }
+    }
+  }
+  if (in_end >= 0) close(in_end);
+  close(out_end);
+  // A signal of a write that failed is discarded, not left pending.
+  sigset_t pending;
+  if (sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
+    int sig = 0;
+    sigwait(&pipe_signal, &sig);
+  }
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  return out;
+}
 }  // namespace
 
 #if defined(__linux__)
@@ -556,33 +662,7 @@ Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing) {
 
   Run run;
   if (plumbing.nonblocking_pipes) {
-    std::thread feeder([&input, in_end = in_pipe[1]] {
-      // A program that has gone makes the write fail, not end the test.
-      sigset_t pipe_signal;
-      sigemptyset(&pipe_signal);
-      sigaddset(&pipe_signal, SIGPIPE);
-      pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-      for (const Piece& piece : input) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::string text;
-        for (std::size_t i = 0; i < piece.times; ++i) text += piece.text;
-        try {
-          WriteAll(in_end, text);
-        } catch (const std::runtime_error&) {
-          break;
-        }
-      }
-      close(in_end);
-    });
-    char buf[16 * 1024];
-    for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      const ssize_t part = read(out_pipe[0], buf, sizeof buf);
-      if (part <= 0) break;
-      run.out.append(buf, static_cast<std::size_t>(part));
-    }
-    close(out_pipe[0]);
-    feeder.join();
+    run.out = FeedWhileItWaits(pid, input, in_pipe[1], out_pipe[0]);
   }
 
   int status = 0;

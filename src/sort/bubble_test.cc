@@ -293,14 +293,17 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
   }
 }
 
-// More threads than CPUs, and one of them refused by the system while the
+// More threads than CPUs (on up to 13 of them: 16 threads at most, so that
+// the work, which grows as the square of the threads, stays that of a small
+// machine on a large one), and one of them refused by the system while the
 // next would be given: the sweeps still go round the threads that run, each
 // exactly once and after the one before it, so the passes equal the plain
 // ones. Fewer passes than values, so that a sweep run twice shows; a sweep
 // left out keeps the one after it waiting, which the watchdog names.
 TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   const BubbleKernel kernel = GetParam();
-  const std::size_t threads = std::thread::hardware_concurrency() + 3;
+  const std::size_t threads =
+      std::min<std::size_t>(std::thread::hardware_concurrency(), 13) + 3;
   const std::size_t passes = (threads + 2) * kernel.width + 3;
   const std::size_t n = 2 * passes + 1000;
   std::mt19937 random(13);

@@ -335,22 +335,45 @@ test('a file of 100,000 numbers sorts on more than one thread, served by web/ser
   await page.close();
 });
 
-test('without cross-origin isolation or a service worker it runs on one thread and says so', async () => {
+// The seconds from the output that ends the first listing to the output
+// that starts the second, by the worker's clock.
+async function sortSeconds(page) {
+  const { out, writes } = await page.evaluate(() => ({ out: wbPage.out, writes: wbPage.writes }));
+  const listed = out.indexOf('\n', out.indexOf('Wprowadzone liczby\n') + 19);
+  const sorted = out.indexOf('Wprowadzone liczby po posortowaniu');
+  let end = 0;
+  let from = null;
+  for (const [time, size] of writes) {
+    if (from === null && end + size > listed) from = time;
+    if (end + size > sorted) return (time - from) / 1000;
+    end += size;
+  }
+  throw new Error('no sorted listing');
+}
+
+test('without cross-origin isolation or a service worker it runs on one thread and says so', async (t) => {
   const page = await open('plain', { serviceWorkers: false });
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
   assert.match(await page.textContent('#status'), /jednym wątku/);
-  // Large enough that one thread takes seconds over it on any machine we
-  // meet (about seven here), and the progress line is sure to show: with
-  // 100,000 the sort sometimes ended before it looked like taking a second.
+  // Large enough that one thread takes seconds over it on the fastest core
+  // we know (about seven on a Zen 5), so that the progress line is due.
   const input = randomNumbers(250000);
   const expected = nativeRun(input);
   const run = await giveFile(page, input);
   assert.equal(run.out, expected.out);
   assert.equal(withoutProgress(run.err), expected.err);
   assert.equal(run.workers, 0);
-  // The page shows how far it got.
-  assert.ok(run.progress.some((text) => /sortowanie \d+%/.test(text)),
-            JSON.stringify(run.progress));
+  // The page shows how far it got, where the sort lasted long enough for
+  // that to be due: the line shows from 0.3 s into a sort that looks like
+  // taking a second, and one thread's sort goes at an even pace. A faster
+  // core than any we know is no failure.
+  const seconds = await sortSeconds(page);
+  if (seconds >= 2) {
+    assert.ok(run.progress.some((text) => /sortowanie \d+%/.test(text)),
+              `${seconds.toFixed(1)} s: ${JSON.stringify(run.progress)}`);
+  } else {
+    t.skip(`the sort took ${seconds.toFixed(1)} s, too short for its progress line to be sure`);
+  }
   await page.close();
 });
 
