@@ -569,10 +569,15 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
     SCOPED_TRACE(c.name);
     std::string stages;
     int team_stages = 0;
+    std::size_t started = 0;
     Threading threading;
     threading.threads = kThreads;
     threading.chunk = 16;
     threading.stage = 8;
+    threading.start = [&](std::function<void()> body) {
+      ++started;
+      return std::thread(std::move(body));
+    };
     threading.stage_time = [&](bool team, std::size_t count) {
       stages += (team ? "T" : "O") + std::to_string(count) + " ";
       const double per_sweep = !team               ? 1.0
@@ -587,6 +592,8 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
                                 watchdog.Progress(), threading));
     EXPECT_EQ(stages, c.stages);
     EXPECT_EQ(got.values(), expected.values());
+    // The helpers once for the run, not for each of its team's stages.
+    EXPECT_EQ(started, kThreads - 1);
   }
 }
 

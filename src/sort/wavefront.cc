@@ -74,70 +74,141 @@ std::size_t RunSweeps(const Sweeps& sweeps) {
   return shown;
 }
 
-// Sweeps [begin, end) on up to `wanted` threads, this one among them.
-// Returns the passes last shown as done.
-std::size_t RunStage(const Job& job, std::size_t begin, std::size_t end,
-                     std::size_t wanted, const Threading& threading,
-                     const PassProgress& progress) {
-  wanted = std::min(wanted, end - begin);
-  const std::size_t chunk = threading.chunk != 0
-                                ? threading.chunk
-                                : kernels::HandOverChunk(job.n, wanted);
-  if (wanted <= 1) {
-    return RunSweeps({.job = job,
-                      .begin = begin,
-                      .end = end,
-                      .first = 0,
-                      .threads = 1,
-                      .counts = nullptr,
-                      .chunk = chunk,
-                      .progress = &progress});
+// The threads of one run: the caller's and helpers, started at the run's
+// first stage on more than one thread and kept until it ends. Started and
+// joined at every stage instead, they cost a fixed time per stage (dear
+// under Wine), and in the browser a joined thread's stack is freed only
+// later, so that stage after stage the stacks piled up to the memory's end.
+class Team {
+ public:
+  Team(const Job& job, const Threading& threading)
+      : job_(job), threading_(threading) {}
+  Team(const Team&) = delete;
+  Team& operator=(const Team&) = delete;
+  ~Team() {
+    if (helpers_.empty()) return;
+    stage_.quit = true;
+    Publish();
+    for (std::thread& helper : helpers_) helper.join();
   }
 
-  // The helpers wait until it is known how many could be started: the
-  // sweeps go round them all, and a refused thread takes no turn.
-  const std::unique_ptr<kernels::SweepCount[]> counts(
-      new kernels::SweepCount[wanted]);
-  std::atomic<std::uint64_t> team{0};
-  const auto help = [&](std::size_t first) {
-    while (team.load(std::memory_order_acquire) == 0) WaitWhileEqual(team, 0);
-    RunSweeps({.job = job,
-               .begin = begin,
-               .end = end,
-               .first = first,
-               .threads = static_cast<std::size_t>(team.load()),
-               .counts = counts.get(),
-               .chunk = chunk,
-               .progress = nullptr});
+  // Sweeps [begin, end) on up to `wanted` threads, this one among them.
+  // Returns the passes last shown as done.
+  std::size_t Run(std::size_t begin, std::size_t end, std::size_t wanted,
+                  const PassProgress& progress) {
+    wanted = std::min(wanted, end - begin);
+    if (wanted > 1) Start(wanted);
+    const std::size_t threads = std::min(wanted, 1 + helpers_.size());
+    const std::size_t chunk = threading_.chunk != 0
+                                  ? threading_.chunk
+                                  : kernels::HandOverChunk(job_.n, threads);
+    if (threads <= 1) {
+      return RunSweeps({.job = job_,
+                        .begin = begin,
+                        .end = end,
+                        .first = 0,
+                        .threads = 1,
+                        .counts = nullptr,
+                        .chunk = chunk,
+                        .progress = &progress});
+    }
+    const std::unique_ptr<kernels::SweepCount[]> counts(
+        new kernels::SweepCount[threads]);
+    stage_ = {.begin = begin,
+              .end = end,
+              .threads = threads,
+              .counts = counts.get(),
+              .chunk = chunk,
+              .quit = false};
+    finished_.store(0, std::memory_order_relaxed);
+    Publish();
+    const std::size_t shown = RunSweeps({.job = job_,
+                                         .begin = begin,
+                                         .end = end,
+                                         .first = 0,
+                                         .threads = threads,
+                                         .counts = counts.get(),
+                                         .chunk = chunk,
+                                         .progress = &progress});
+    // Every helper, in the round or not, is done with the stage before the
+    // next is published.
+    const std::uint64_t all = helpers_.size();
+    for (std::uint64_t done; (done = finished_.load(
+                                  std::memory_order_acquire)) < all;) {
+      WaitWhileEqual(finished_, done);
+    }
+    return shown;
+  }
+
+ private:
+  // A stage as the helpers read it, once it is published.
+  struct Stage {
+    std::size_t begin = 0;
+    std::size_t end = 0;
+    std::size_t threads = 0;  // the stage's sweeps go round them
+    kernels::SweepCount* counts = nullptr;
+    std::size_t chunk = 0;
+    bool quit = false;  // the run has ended
   };
-  std::vector<std::thread> helpers;
-  helpers.reserve(wanted - 1);
-  for (std::size_t i = 1; i < wanted; ++i) {
-    // Numbered by the threads started, so that a refused one leaves no gap
-    // in the round: the shortage may pass, and a later one be given.
-    const std::size_t first = helpers.size() + 1;
-    try {
-      helpers.push_back(threading.start
-                            ? threading.start([&help, first] { help(first); })
-                            : std::thread(help, first));
-    } catch (const std::system_error&) {
-      // On with the threads there are.
+
+  // The helpers, once: `wanted` threads in all, or as many as the system
+  // gives.
+  void Start(std::size_t wanted) {
+    if (started_) return;
+    started_ = true;
+    helpers_.reserve(wanted - 1);
+    for (std::size_t i = 1; i < wanted; ++i) {
+      // Numbered by the threads started, so that a refused one leaves no
+      // gap in the round: the shortage may pass, and a later one be given.
+      const std::size_t first = helpers_.size() + 1;
+      try {
+        helpers_.push_back(
+            threading_.start
+                ? threading_.start([this, first] { Help(first); })
+                : std::thread([this, first] { Help(first); }));
+      } catch (const std::system_error&) {
+        // On with the threads there are.
+      }
     }
   }
-  const std::size_t threads = 1 + helpers.size();
-  team.store(threads, std::memory_order_release);
-  WakeAll(team);
-  const std::size_t shown = RunSweeps({.job = job,
-                                       .begin = begin,
-                                       .end = end,
-                                       .first = 0,
-                                       .threads = threads,
-                                       .counts = counts.get(),
-                                       .chunk = chunk,
-                                       .progress = &progress});
-  for (std::thread& helper : helpers) helper.join();
-  return shown;
-}
+
+  void Publish() {
+    published_.fetch_add(1, std::memory_order_release);
+    WakeAll(published_);
+  }
+
+  void Help(std::size_t first) {
+    for (std::uint64_t seen = 0;; ++seen) {
+      while (published_.load(std::memory_order_acquire) == seen) {
+        WaitWhileEqual(published_, seen);
+      }
+      if (stage_.quit) return;
+      if (first < stage_.threads) {
+        RunSweeps({.job = job_,
+                   .begin = stage_.begin,
+                   .end = stage_.end,
+                   .first = first,
+                   .threads = stage_.threads,
+                   .counts = stage_.counts,
+                   .chunk = stage_.chunk,
+                   .progress = nullptr});
+      }
+      finished_.fetch_add(1, std::memory_order_acq_rel);
+      WakeAll(finished_);
+    }
+  }
+
+  const Job& job_;
+  const Threading& threading_;
+  bool started_ = false;
+  std::vector<std::thread> helpers_;
+  Stage stage_;
+  // Stages published, the run's end among them: the helpers wait for the
+  // next. Each helper sees every one, since none is published before all
+  // are done with the one before.
+  std::atomic<std::uint64_t> published_{0};
+  std::atomic<std::uint64_t> finished_{0};  // helpers done with this stage
+};
 
 // A team goes at the pace of the time its threads all run at once, each
 // waiting for the one before it. Where other programs take CPUs, or a host
@@ -149,7 +220,7 @@ std::size_t RunStage(const Job& job, std::size_t begin, std::size_t end,
 constexpr std::size_t kStagesBetweenTrials = 8;
 constexpr std::size_t kStagesPerRun = 64;
 
-std::size_t RunWeighingTheTeam(const Job& job, std::size_t sweeps,
+std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
                                std::size_t wanted, const Threading& threading,
                                const PassProgress& progress) {
   const std::size_t stage = threading.stage != 0
@@ -165,8 +236,7 @@ std::size_t RunWeighingTheTeam(const Job& job, std::size_t sweeps,
     if (done == sweeps) return;  // a first stage that took the whole run
     const std::size_t end = std::min(sweeps, done + count);
     const auto start = std::chrono::steady_clock::now();
-    shown =
-        RunStage(job, done, end, with_team ? wanted : 1, threading, progress);
+    shown = team.Run(done, end, with_team ? wanted : 1, progress);
     const Seconds took = threading.stage_time
                              ? threading.stage_time(with_team, end - done)
                              : std::chrono::steady_clock::now() - start;
@@ -207,12 +277,13 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
   const std::size_t wanted =
       threading.threads != 0 ? threading.threads : DefaultThreads(n);
   const Job job{*kernel, values, n, passes};
+  Team team(job, threading);
   std::size_t shown = 0;
   if (wanted > 1 && (threading.stage != 0 ||
                      (threading.threads == 0 && n >= kTeamWeighedFrom))) {
-    shown = RunWeighingTheTeam(job, sweeps, wanted, threading, progress);
+    shown = RunWeighingTheTeam(team, sweeps, wanted, threading, progress);
   } else {
-    shown = RunStage(job, 0, sweeps, wanted, threading, progress);
+    shown = team.Run(0, sweeps, wanted, progress);
   }
   if (progress && shown < passes) progress(passes, passes);
   return true;
