@@ -10,7 +10,12 @@ set(wb_web_link
   -sINITIAL_MEMORY=64MB
   --pre-js=${wb_web_pre_js})
 if(WB_WEB_THREADS)
-  list(APPEND wb_web_link -sPROXY_TO_PTHREAD=1)
+  # Every thread's stack comes out of the fixed memory: the sort's helpers
+  # need little of one (their sweeps keep a few registers' worth), and 16
+  # of the default 2 MiB with the table and its copies came near its end.
+  # main's thread keeps the usual 5 MiB.
+  list(APPEND wb_web_link -sPROXY_TO_PTHREAD=1
+       -sDEFAULT_PTHREAD_STACK_SIZE=256KB)
 else()
   # This emscripten does not end the program when main returns after a
   # read that awaited: the page calls main itself and awaits its status.

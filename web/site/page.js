@@ -41,6 +41,9 @@ let inputEnded = false;    // Ctrl-D on an empty line
 let typed = false;         // a key reached the run's input
 let example = null;        // the example the run was given, for the address
 let inputFile = null;      // the file it was given, to start it again
+// After a threaded run aborted: its file, which Enter and the button run
+// again on one thread (null: the terminal, as after any run).
+let againFile = null;
 // The start of the run's input and of its output, enough for a link to
 // carry the run's numbers: 1,000 of up to 13 characters each.
 const kKeptMost = 65536;
@@ -66,8 +69,9 @@ const mostHeld = () => (run ? run.mostHeld : 0);
 // Tests ask for their hooks in the page's address; no one else pays for
 // them.
 const watcher = new URLSearchParams(location.search).has('test')
-  ? (await import('./test-hooks.js')).installTestHooks({ threads: () => threads, term,
-                                                         output, pausing, mostHeld })
+  ? (await import('./test-hooks.js')).installTestHooks({
+      threads: () => threads, term, output, pausing, mostHeld,
+      abortRun: (what) => run?.handleWorkerMessage({ abort: what }) })
   : null;
 
 // The program's arguments, as on a command line: a switch on the page adds
@@ -80,9 +84,16 @@ function programArguments() {
 
 function ended(what) {
   progressLine.textContent = '';
+  const again = againFile ? 'uruchamia te same liczby na jednym wątku.'
+                          : 'uruchamia go znowu.';
   output.write('\r\n[' + what + ' Enter albo przycisk „Uruchom ponownie” ' +
-               'uruchamia go znowu.]\r\n');
+               again + ']\r\n');
   againButton.disabled = false;
+}
+
+// Enter after a run, or the button.
+function startAgain() {
+  start(againFile);
 }
 
 function finish(status, workers) {
@@ -136,6 +147,14 @@ const listener = {
     if (startedWithoutThreads(what)) return true;
     statusLine.textContent = 'Błąd programu: ' + printable(what);
     output.write('\r\n[Błąd programu: ' + printable(what) + ']');
+    if (threads) {
+      // A threaded run that aborts part way (out of memory, say) gives way
+      // to one thread, which needs far less, from the next run on; a file's
+      // numbers are offered again at once.
+      threads = false;
+      withoutThreads = 'program z wątkami przerwał pracę (' + printable(what) + ')';
+      againFile = inputFile;
+    }
     return false;
   },
   // The program could not be loaded (a file missing or damaged, no memory)
@@ -170,6 +189,7 @@ function start(file, chosen = null) {
   progressLine.textContent = '';
   statusLine.textContent = threadsNotice();
   inputFile = file;
+  againFile = null;
   heard = false;
   againButton.disabled = true;
   watcher?.started();
@@ -217,7 +237,7 @@ function shareRun() {
 
 term.onData((data) => {
   if (!run || !run.running) {
-    if (data.includes('\r')) start(null);
+    if (data.includes('\r')) startAgain();
     return;
   }
   if (run.pausing()) {
@@ -281,7 +301,7 @@ fileInput.addEventListener('change', () => {
   if (fileInput.files.length > 0) start(fileInput.files[0]);
   fileInput.value = '';
 });
-againButton.addEventListener('click', () => start(null));
+againButton.addEventListener('click', startAgain);
 terminalBox.addEventListener('dragover', (event) => event.preventDefault());
 terminalBox.addEventListener('drop', (event) => {
   event.preventDefault();

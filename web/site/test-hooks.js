@@ -13,7 +13,7 @@ function bytesToText(bytes) {
 }
 
 // Returns the watcher the page tells of each run's events.
-export function installTestHooks({ threads, term, output, pausing, mostHeld }) {
+export function installTestHooks({ threads, term, output, pausing, mostHeld, abortRun }) {
   const page = {
     // Whether runs take the threaded build now: a failed threaded start
     // turns it off.
@@ -38,6 +38,9 @@ export function installTestHooks({ threads, term, output, pausing, mostHeld }) {
     columns: () => term.cols,
     // A paste into the terminal, as the browser's would be.
     paste: (text) => term.paste(text),
+    // The run under way aborts as the module does (out of memory, say),
+    // with the module's words.
+    abortRun,
     // Whether the terminal shows everything written to it so far.
     drawn: () => output.idle,
   };

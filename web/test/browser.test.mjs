@@ -712,6 +712,61 @@ test('a threaded build that cannot start gives way to one thread, which runs the
   }
 });
 
+// A threaded run that aborts part way, as one out of memory does: the page
+// says so, and Enter runs the same file again on one thread, as do the
+// runs after it. The file's second piece is held back until the abort, so
+// that the run is sure to be under way then: a file of more than a piece
+// (blanks, which the entry skips) is dropped as an object of the test's own.
+test('a threaded run that aborts part way offers the same numbers on one thread', async (t) => {
+  const page = await open();
+  if (!await sharedMemory(page)) {
+    t.skip(`${browser.version} has no SharedArrayBuffer here: no threaded run to abort`);
+    await page.close();
+    return;
+  }
+  const input = '5 3 8' + ' '.repeat(1536 * 1024) + '0 8\n';
+  const runs = await page.evaluate(() => wbPage.runs);
+  await page.evaluate((text) => {
+    const real = new Blob([text]);
+    let release;
+    const gate = new Promise((resolve) => { release = resolve; });
+    window.heldBack = { asked: false, release };
+    const file = {
+      size: real.size,
+      slice: (from, to) => ({
+        async arrayBuffer() {
+          if (from > 0) {
+            window.heldBack.asked = true;
+            await gate;
+          }
+          return real.slice(from, to).arrayBuffer();
+        },
+      }),
+    };
+    const drop = new Event('drop', { bubbles: true, cancelable: true });
+    drop.dataTransfer = { files: [file] };
+    document.getElementById('terminal').dispatchEvent(drop);
+  }, input);
+  // The program has read on into the first piece, and waits for the next.
+  await page.waitForFunction((n) => wbPage.runs > n && window.heldBack.asked &&
+                                    wbPage.out.includes('Podaj liczby'), runs);
+  await page.evaluate(() => wbPage.abortRun('OOM'));
+  const aborted = await result(page);
+  assert.equal(aborted.status, 134);
+  await page.waitForFunction(() => wbPage.screen().join('\n')
+    .includes('uruchamia te same liczby na jednym wątku'));
+  assert.equal(await page.evaluate(() => wbPage.threads), false);
+  await page.evaluate(() => window.heldBack.release());
+  await page.keyboard.press('Enter');
+  await page.waitForFunction((n) => wbPage.runs > n + 1, runs);
+  const again = await result(page);
+  assert.equal(again.out, nativeRun(input).out);
+  assert.equal(again.workers, 0);
+  assert.match(await page.textContent('#status'),
+               /^Program z wątkami przerwał pracę \(OOM\): program działa na jednym wątku/);
+  await page.close();
+});
+
 // A copy of the site whose page runs `script` before anything else, served
 // cross-origin isolated: what a browser lacks, or claims, made by hand.
 async function siteWith(script) {
