@@ -68,6 +68,9 @@ struct Threading {
   // tests.
   std::function<std::chrono::duration<double>(bool team, std::size_t sweeps)>
       stage_time;
+  // How long a run waits for a helper it started to begin, before it goes
+  // on without it (a browser's worker may never load); 0: 5 s. For tests.
+  std::chrono::milliseconds begin_bound{0};
 };
 
 // The tables at least this large are sorted on several threads, by default.

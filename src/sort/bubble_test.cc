@@ -315,34 +315,43 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   one.threads = 1;
   ASSERT_TRUE(
       RunBubblePasses("plain", expected.data(), n, passes, nullptr, one));
-  for (std::size_t refused : {std::size_t{0}, std::size_t{1}, threads - 2}) {
-    SCOPED_TRACE(testing::Message()
-                 << kernel.name << ": " << threads << " threads, start "
-                 << refused << " refused");
-    std::size_t asked = 0;
-    Threading threading;
-    threading.threads = threads;
-    threading.chunk = 64;
-    threading.start = [&](std::function<void()> body) {
-      if (asked++ == refused) {
-        throw std::system_error(
-            std::make_error_code(std::errc::resource_unavailable_try_again));
-      }
-      return std::thread(std::move(body));
-    };
-    Guarded got(values);
-    std::size_t last = 0;
-    Watchdog watchdog(std::string(kernel.name) + ": " +
-                          std::to_string(threads) + " threads, start " +
-                          std::to_string(refused) + " refused",
-                      kernel.width, threads - 1);
-    ASSERT_TRUE(RunBubblePasses(
-        kernel.name, got.data(), n, passes,
-        watchdog.Progress([&](std::size_t done, std::size_t) { last = done; }),
-        threading));
-    EXPECT_EQ(got.values(), expected.values());
-    EXPECT_TRUE(got.guards_intact());
-    EXPECT_EQ(last, passes);
+  // A start refused, or taken by the system but never begun, as a browser's
+  // worker that fails to load: the run waits for it no longer than its
+  // bound.
+  for (const bool begins_never : {false, true}) {
+    for (std::size_t refused : {std::size_t{0}, std::size_t{1}, threads - 2}) {
+      SCOPED_TRACE(testing::Message()
+                   << kernel.name << ": " << threads << " threads, start "
+                   << refused << (begins_never ? " never begun" : " refused"));
+      std::size_t asked = 0;
+      Threading threading;
+      threading.threads = threads;
+      threading.chunk = 64;
+      threading.begin_bound = std::chrono::milliseconds(50);
+      threading.start = [&](std::function<void()> body) {
+        if (asked++ == refused) {
+          if (begins_never) return std::thread([] {});
+          throw std::system_error(
+              std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        return std::thread(std::move(body));
+      };
+      Guarded got(values);
+      std::size_t last = 0;
+      Watchdog watchdog(std::string(kernel.name) + ": " +
+                            std::to_string(threads) + " threads, start " +
+                            std::to_string(refused) + " refused",
+                        kernel.width, threads - 1);
+      ASSERT_TRUE(
+          RunBubblePasses(kernel.name, got.data(), n, passes,
+                          watchdog.Progress([&](std::size_t done, std::size_t) {
+                            last = done;
+                          }),
+                          threading));
+      EXPECT_EQ(got.values(), expected.values());
+      EXPECT_TRUE(got.guards_intact());
+      EXPECT_EQ(last, passes);
+    }
   }
 }
 

@@ -98,7 +98,7 @@ class Team {
                   const PassProgress& progress) {
     wanted = std::min(wanted, end - begin);
     if (wanted > 1) Start(wanted);
-    const std::size_t threads = std::min(wanted, 1 + helpers_.size());
+    const std::size_t threads = std::min(wanted, 1 + members_);
     const std::size_t chunk = threading_.chunk != 0
                                   ? threading_.chunk
                                   : kernels::HandOverChunk(job_.n, threads);
@@ -132,9 +132,9 @@ class Team {
                                          .progress = &progress});
     // Every helper, in the round or not, is done with the stage before the
     // next is published.
-    const std::uint64_t all = helpers_.size();
-    for (std::uint64_t done; (done = finished_.load(
-                                  std::memory_order_acquire)) < all;) {
+    const std::uint64_t all = members_;
+    for (std::uint64_t done;
+         (done = finished_.load(std::memory_order_acquire)) < all;) {
       WaitWhileEqual(finished_, done);
     }
     return shown;
@@ -152,24 +152,38 @@ class Team {
   };
 
   // The helpers, once: `wanted` threads in all, or as many as the system
-  // gives.
+  // gives and that begin to run. A thread that the system took but that
+  // does not begin within the bound (a browser's worker that failed to
+  // load) is left out, and ends if it begins later; natively every thread
+  // taken begins, and the wait ends when the last has.
   void Start(std::size_t wanted) {
     if (started_) return;
     started_ = true;
     helpers_.reserve(wanted - 1);
     for (std::size_t i = 1; i < wanted; ++i) {
-      // Numbered by the threads started, so that a refused one leaves no
-      // gap in the round: the shortage may pass, and a later one be given.
-      const std::size_t first = helpers_.size() + 1;
       try {
-        helpers_.push_back(
-            threading_.start
-                ? threading_.start([this, first] { Help(first); })
-                : std::thread([this, first] { Help(first); }));
+        helpers_.push_back(threading_.start
+                               ? threading_.start([this] { Help(); })
+                               : std::thread([this] { Help(); }));
       } catch (const std::system_error&) {
         // On with the threads there are.
       }
     }
+    const auto give_up =
+        std::chrono::steady_clock::now() + (threading_.begin_bound.count() != 0
+                                                ? threading_.begin_bound
+                                                : kBeginBound);
+    // Looked at rather than waited on, since the wait has a bound; a
+    // thread taken natively begins within microseconds.
+    std::size_t begun = joined_.load(std::memory_order_acquire);
+    while (begun < helpers_.size() &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      begun = joined_.load(std::memory_order_acquire);
+    }
+    // Those that had begun by now, in the order they began: the round has
+    // no gap where a thread was refused or never began.
+    members_ = begun;
   }
 
   void Publish() {
@@ -177,11 +191,16 @@ class Team {
     WakeAll(published_);
   }
 
-  void Help(std::size_t first) {
+  void Help() {
+    const std::size_t first =
+        joined_.fetch_add(1, std::memory_order_acq_rel) + 1;
     for (std::uint64_t seen = 0;; ++seen) {
       while (published_.load(std::memory_order_acquire) == seen) {
         WaitWhileEqual(published_, seen);
       }
+      // Begun too late: no stage is this thread's, and the stages under
+      // way are the members' alone.
+      if (first > members_) return;
       if (stage_.quit) return;
       if (first < stage_.threads) {
         RunSweeps({.job = job_,
@@ -198,10 +217,17 @@ class Team {
     }
   }
 
+  // How long a helper started may take to begin.
+  static constexpr std::chrono::seconds kBeginBound{5};
+
   const Job& job_;
   const Threading& threading_;
   bool started_ = false;
   std::vector<std::thread> helpers_;
+  // Helpers that began by the end of Start, each numbered by the order it
+  // began in: written before the first stage is published, and never again.
+  std::size_t members_ = 0;
+  std::atomic<std::size_t> joined_{0};  // helpers that have begun
   Stage stage_;
   // Stages published, the run's end among them: the helpers wait for the
   // next. Each helper sees every one, since none is published before all
