@@ -82,28 +82,38 @@ std::size_t RunSweeps(const Sweeps& sweeps) {
 class Team {
  public:
   Team(const Job& job, const Threading& threading)
-      : job_(job), threading_(threading) {}
+      : shared_(std::make_shared<Shared>(job)), threading_(threading) {}
   Team(const Team&) = delete;
   Team& operator=(const Team&) = delete;
   ~Team() {
     if (helpers_.empty()) return;
-    stage_.quit = true;
-    Publish();
-    for (std::thread& helper : helpers_) helper.join();
+    shared_->stage.quit = true;
+    shared_->Publish();
+    // One that has not begun may never (a browser's worker that failed to
+    // load) and cannot be waited for: it is let go, and if it begins after
+    // all, it ends at once on what it shares.
+    for (std::size_t i = 0; i < helpers_.size(); ++i) {
+      if (shared_->begun[i].load(std::memory_order_acquire)) {
+        helpers_[i].join();
+      } else {
+        helpers_[i].detach();
+      }
+    }
   }
 
   // Sweeps [begin, end) on up to `wanted` threads, this one among them.
   // Returns the passes last shown as done.
   std::size_t Run(std::size_t begin, std::size_t end, std::size_t wanted,
                   const PassProgress& progress) {
+    Shared& shared = *shared_;
     wanted = std::min(wanted, end - begin);
     if (wanted > 1) Start(wanted);
-    const std::size_t threads = std::min(wanted, 1 + members_);
-    const std::size_t chunk = threading_.chunk != 0
-                                  ? threading_.chunk
-                                  : kernels::HandOverChunk(job_.n, threads);
+    const std::size_t threads = std::min(wanted, 1 + shared.members);
+    const std::size_t chunk =
+        threading_.chunk != 0 ? threading_.chunk
+                              : kernels::HandOverChunk(shared.job.n, threads);
     if (threads <= 1) {
-      return RunSweeps({.job = job_,
+      return RunSweeps({.job = shared.job,
                         .begin = begin,
                         .end = end,
                         .first = 0,
@@ -114,15 +124,15 @@ class Team {
     }
     const std::unique_ptr<kernels::SweepCount[]> counts(
         new kernels::SweepCount[threads]);
-    stage_ = {.begin = begin,
-              .end = end,
-              .threads = threads,
-              .counts = counts.get(),
-              .chunk = chunk,
-              .quit = false};
-    finished_.store(0, std::memory_order_relaxed);
-    Publish();
-    const std::size_t shown = RunSweeps({.job = job_,
+    shared.stage = {.begin = begin,
+                    .end = end,
+                    .threads = threads,
+                    .counts = counts.get(),
+                    .chunk = chunk,
+                    .quit = false};
+    shared.finished.store(0, std::memory_order_relaxed);
+    shared.Publish();
+    const std::size_t shown = RunSweeps({.job = shared.job,
                                          .begin = begin,
                                          .end = end,
                                          .first = 0,
@@ -130,18 +140,18 @@ class Team {
                                          .counts = counts.get(),
                                          .chunk = chunk,
                                          .progress = &progress});
-    // Every helper, in the round or not, is done with the stage before the
+    // Every member, in the round or not, is done with the stage before the
     // next is published.
-    const std::uint64_t all = members_;
+    const std::uint64_t all = shared.members;
     for (std::uint64_t done;
-         (done = finished_.load(std::memory_order_acquire)) < all;) {
-      WaitWhileEqual(finished_, done);
+         (done = shared.finished.load(std::memory_order_acquire)) < all;) {
+      WaitWhileEqual(shared.finished, done);
     }
     return shown;
   }
 
  private:
-  // A stage as the helpers read it, once it is published.
+  // A stage as the members read it, once it is published.
   struct Stage {
     std::size_t begin = 0;
     std::size_t end = 0;
@@ -149,6 +159,31 @@ class Team {
     kernels::SweepCount* counts = nullptr;
     std::size_t chunk = 0;
     bool quit = false;  // the run has ended
+  };
+
+  // What the helpers share with the caller, and keep while one of them may
+  // still begin.
+  struct Shared {
+    explicit Shared(const Job& run) : job(run) {}
+
+    void Publish() {
+      published.fetch_add(1, std::memory_order_release);
+      WakeAll(published);
+    }
+
+    const Job& job;  // only the members touch it, all joined before it goes
+    std::unique_ptr<std::atomic<bool>[]> begun;  // for each helper started
+    std::atomic<std::size_t> joined{0};          // helpers that have begun
+    // Those that had begun by the end of Start, each numbered by the order
+    // it began in: written before the first stage is published, and never
+    // again.
+    std::size_t members = 0;
+    Stage stage;
+    // Stages published, the run's end among them: the members wait for the
+    // next. Each member sees every one, since none is published before all
+    // are done with the one before.
+    std::atomic<std::uint64_t> published{0};
+    std::atomic<std::uint64_t> finished{0};  // members done with this stage
   };
 
   // The helpers, once: `wanted` threads in all, or as many as the system
@@ -159,12 +194,16 @@ class Team {
   void Start(std::size_t wanted) {
     if (started_) return;
     started_ = true;
+    Shared& shared = *shared_;
+    shared.begun.reset(new std::atomic<bool>[wanted - 1]);
     helpers_.reserve(wanted - 1);
     for (std::size_t i = 1; i < wanted; ++i) {
+      const std::size_t index = helpers_.size();
+      shared.begun[index].store(false, std::memory_order_relaxed);
+      const auto help = [shared = shared_, index] { Help(*shared, index); };
       try {
-        helpers_.push_back(threading_.start
-                               ? threading_.start([this] { Help(); })
-                               : std::thread([this] { Help(); }));
+        helpers_.push_back(threading_.start ? threading_.start(help)
+                                            : std::thread(help));
       } catch (const std::system_error&) {
         // On with the threads there are.
       }
@@ -175,65 +214,50 @@ class Team {
                                                 : kBeginBound);
     // Looked at rather than waited on, since the wait has a bound; a
     // thread taken natively begins within microseconds.
-    std::size_t begun = joined_.load(std::memory_order_acquire);
+    std::size_t begun = shared.joined.load(std::memory_order_acquire);
     while (begun < helpers_.size() &&
            std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::microseconds(50));
-      begun = joined_.load(std::memory_order_acquire);
+      begun = shared.joined.load(std::memory_order_acquire);
     }
-    // Those that had begun by now, in the order they began: the round has
-    // no gap where a thread was refused or never began.
-    members_ = begun;
+    // The round has no gap where a thread was refused or never began.
+    shared.members = begun;
   }
 
-  void Publish() {
-    published_.fetch_add(1, std::memory_order_release);
-    WakeAll(published_);
-  }
-
-  void Help() {
+  static void Help(Shared& shared, std::size_t index) {
+    shared.begun[index].store(true, std::memory_order_release);
     const std::size_t first =
-        joined_.fetch_add(1, std::memory_order_acq_rel) + 1;
+        shared.joined.fetch_add(1, std::memory_order_acq_rel) + 1;
     for (std::uint64_t seen = 0;; ++seen) {
-      while (published_.load(std::memory_order_acquire) == seen) {
-        WaitWhileEqual(published_, seen);
+      while (shared.published.load(std::memory_order_acquire) == seen) {
+        WaitWhileEqual(shared.published, seen);
       }
       // Begun too late: no stage is this thread's, and the stages under
       // way are the members' alone.
-      if (first > members_) return;
-      if (stage_.quit) return;
-      if (first < stage_.threads) {
-        RunSweeps({.job = job_,
-                   .begin = stage_.begin,
-                   .end = stage_.end,
+      if (first > shared.members) return;
+      if (shared.stage.quit) return;
+      if (first < shared.stage.threads) {
+        RunSweeps({.job = shared.job,
+                   .begin = shared.stage.begin,
+                   .end = shared.stage.end,
                    .first = first,
-                   .threads = stage_.threads,
-                   .counts = stage_.counts,
-                   .chunk = stage_.chunk,
+                   .threads = shared.stage.threads,
+                   .counts = shared.stage.counts,
+                   .chunk = shared.stage.chunk,
                    .progress = nullptr});
       }
-      finished_.fetch_add(1, std::memory_order_acq_rel);
-      WakeAll(finished_);
+      shared.finished.fetch_add(1, std::memory_order_acq_rel);
+      WakeAll(shared.finished);
     }
   }
 
   // How long a helper started may take to begin.
   static constexpr std::chrono::seconds kBeginBound{5};
 
-  const Job& job_;
+  const std::shared_ptr<Shared> shared_;
   const Threading& threading_;
   bool started_ = false;
   std::vector<std::thread> helpers_;
-  // Helpers that began by the end of Start, each numbered by the order it
-  // began in: written before the first stage is published, and never again.
-  std::size_t members_ = 0;
-  std::atomic<std::size_t> joined_{0};  // helpers that have begun
-  Stage stage_;
-  // Stages published, the run's end among them: the helpers wait for the
-  // next. Each helper sees every one, since none is published before all
-  // are done with the one before.
-  std::atomic<std::uint64_t> published_{0};
-  std::atomic<std::uint64_t> finished_{0};  // helpers done with this stage
 };
 
 // A team goes at the pace of the time its threads all run at once, each
