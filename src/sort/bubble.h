@@ -68,6 +68,10 @@ struct Threading {
   // tests.
   std::function<std::chrono::duration<double>(bool team, std::size_t sweeps)>
       stage_time;
+  // Stands in for whether a stage of the team in a weighed run was held up,
+  // its threads waiting asleep for the sweeps before theirs, given its
+  // sweeps; empty: as they counted. For tests.
+  std::function<bool(std::size_t sweeps)> held_up;
   // How long a run waits for a helper it started to begin, before it goes
   // on without it (a browser's worker may never load); 0: 5 s. For tests.
   std::chrono::milliseconds begin_bound{0};

@@ -23,6 +23,7 @@
 #include "sort/hand_over.h"
 #include "sort/race.h"
 #include "sort/test_sleepers.h"
+#include "sort/threads.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -555,20 +556,29 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
     const char* name;
     double team;  // time per sweep: before the team's fifth stage,
     double late;  // and from it on
+    int held_up;  // the team's stage from which its threads are held up;
+                  // 0: never
     std::string stages;
   } cases[] = {
-      {"the team slower", 2.0, 2.0,
+      {"the team slower", 2.0, 2.0, 1,
        "T8 O4 " + times("O8 ", 7) + "T4 " + times("O8 ", 7) + "T4 O8 "},
-      {"the team twice as fast", 0.5, 0.5,
+      {"the team twice as fast", 0.5, 0.5, 1,
        "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
-      {"the team 3.3 times as fast", 0.3, 0.3, "T8 O4 " + times("T8 ", 16)},
+      {"the team 3.3 times as fast", 0.3, 0.3, 1, "T8 O4 " + times("T8 ", 16)},
       // Either side of a speed-up of 3, three quarters of 4 threads.
-      {"the team 3.1 times as fast", 1 / 3.1, 1 / 3.1,
+      {"the team 3.1 times as fast", 1 / 3.1, 1 / 3.1, 1,
        "T8 O4 " + times("T8 ", 16)},
-      {"the team 2.9 times as fast", 1 / 2.9, 1 / 2.9,
+      {"the team 2.9 times as fast", 1 / 2.9, 1 / 2.9, 1,
        "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
-      {"the team faster, then slower", 0.5, 2.0,
+      {"the team faster, then slower", 0.5, 2.0, 1,
        "T8 O4 T8 T8 T8 T8 O8 O8 O8 T4 " + times("O8 ", 7) + "T4 O8 "},
+      // Never held up, one thread is never tried, however slow the team.
+      {"the team never held up", 2.0, 2.0, 0, times("T8 ", 17) + "T4 "},
+      // Held up from its fifth stage, when it turns slower: one thread is
+      // tried then, and taken.
+      {"the team held up once slower", 0.5, 2.0, 5,
+       times("T8 ", 5) + "O4 " + times("O8 ", 7) + "T4 " + times("O8 ", 4) +
+           "O4 "},
   };
   std::mt19937 random(23);
   const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
@@ -594,6 +604,10 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
                                                    : c.late;
       return std::chrono::duration<double>(per_sweep *
                                            static_cast<double>(count));
+    };
+    // Asked after the stage's time.
+    threading.held_up = [&](std::size_t) {
+      return c.held_up != 0 && team_stages >= c.held_up;
     };
     Guarded got(values);
     Watchdog watchdog(std::string("plain: weighed, ") + c.name, 1, kThreads);
@@ -642,6 +656,7 @@ TEST(WeighedRun, ALargeTableByDefaultGoesInStagesOfA64thOfTheRun) {
         return std::chrono::duration<double>((team ? 2.0 : 1.0) *
                                              static_cast<double>(count));
       };
+      threading.held_up = [](std::size_t) { return true; };
       Watchdog watchdog("plain: " + std::to_string(n) + " values on 2 CPUs", 1,
                         2);
       ASSERT_TRUE(RunBubblePasses("plain", values.data(), n, kSweeps,
@@ -672,6 +687,44 @@ TEST(HandOver, ChunkIsAnEighthOfEachThreadsShareWithinItsBounds) {
     EXPECT_EQ(kernels::HandOverChunk(c.n, c.threads), c.chunk)
         << "n " << c.n << ", threads " << c.threads;
   }
+}
+
+// A sweep counts the times it waited asleep for the one before it, which
+// is how a weighed run tells a team held up from one that runs side by
+// side: not while its values are there, nor while it only spins, once
+// each time it sleeps. The sweep before writes only once the follower is
+// seen asleep (on Linux, where /proc shows it).
+TEST(HandOver, CountsEachWaitAsleepForTheSweepBefore) {
+  constexpr std::size_t kN = 100;
+  kernels::SweepCount before;
+  kernels::SweepCount own;
+  const kernels::SweepLink link(&before, 0, &own, kN + 1, kN, 10);
+  before.written.store(kN);  // all there: no wait
+  EXPECT_EQ(link.Advance(0, 0), 10u);
+  EXPECT_EQ(own.sleeps.load(), 0u);
+
+  kernels::SweepCount behind;
+  kernels::SweepCount mine;
+  const kernels::SweepLink waiting(&behind, 0, &mine, kN + 1, kN, 10);
+  std::atomic<long> id{0};
+  std::thread follower([&] {
+    id.store(test::ThisThread());
+    waiting.Advance(0, 0);  // needs one value written
+  });
+#if defined(__linux__)
+  while (id.load() == 0) std::this_thread::yield();
+  while (!test::Asleep(id.load())) std::this_thread::yield();
+#endif
+  behind.written.store(1, std::memory_order_seq_cst);
+  if (behind.asleep.load(std::memory_order_seq_cst) != 0) {
+    WakeAll(behind.written);
+  }
+  follower.join();
+#if defined(__linux__)
+  EXPECT_EQ(mine.sleeps.load(), 1u);
+#else
+  EXPECT_LE(mine.sleeps.load(), 1u);
+#endif
 }
 
 // The race keeps the variant that runs a pass in least time, by each one's

@@ -41,6 +41,7 @@ std::size_t SweepLink::Advance(std::size_t step, std::size_t written) const {
     seen = before_->written.load(std::memory_order_acquire);
   }
   if (seen < needed) {
+    own_->sleeps.fetch_add(1, std::memory_order_relaxed);
     while (seen < needed) {
       before_->asleep.store(1, std::memory_order_seq_cst);
       seen = before_->written.load(std::memory_order_seq_cst);

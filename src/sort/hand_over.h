@@ -16,6 +16,9 @@ namespace wb::kernels {
 struct alignas(64) SweepCount {
   std::atomic<std::uint64_t> written{0};
   std::atomic<std::uint32_t> asleep{0};
+  // How often this count's own thread slept waiting for the sweep before
+  // its own: a team whose threads run side by side hardly ever does.
+  std::atomic<std::uint32_t> sleeps{0};
 };
 
 // How a sweep that runs beside others takes its values: the sweep before it

@@ -147,8 +147,16 @@ class Team {
          (done = shared.finished.load(std::memory_order_acquire)) < all;) {
       WaitWhileEqual(shared.finished, done);
     }
+    sleeps_ = 0;
+    for (std::size_t i = 0; i < threads; ++i) {
+      sleeps_ += counts[i].sleeps.load(std::memory_order_relaxed);
+    }
     return shown;
   }
+
+  // How often the threads of the last stage on more than one slept waiting
+  // for the sweep before their own.
+  std::size_t sleeps() const { return sleeps_; }
 
  private:
   // A stage as the members read it, once it is published.
@@ -258,17 +266,28 @@ class Team {
   const Threading& threading_;
   bool started_ = false;
   std::vector<std::thread> helpers_;
+  std::size_t sleeps_ = 0;
 };
 
 // A team goes at the pace of the time its threads all run at once, each
 // waiting for the one before it. Where other programs take CPUs, or a host
 // runs more virtual CPUs than it has, that may be slower than one thread
-// alone. So a long run goes in stages, each timed: the team first, then one
-// thread briefly, then the faster, and the slower again briefly every
-// kStagesBetweenTrials stages, since the machine's load changes. One
-// thread is not tried again while the team is near its full speed-up.
+// alone. So a long run goes in stages, each timed: the team first, then,
+// once its threads have been held up, one thread briefly, then the faster,
+// and the slower again briefly every kStagesBetweenTrials stages, since the
+// machine's load changes. One thread is not tried again while the team is
+// near its full speed-up. A team whose threads run side by side seldom
+// waits asleep for the sweep before: it is not held up, and stopping all
+// its threads but one to try would cost a quarter of a stage of all the
+// CPUs but one (6% of the run on 15).
 constexpr std::size_t kStagesBetweenTrials = 8;
 constexpr std::size_t kStagesPerRun = 64;
+
+// Held up: more than one sleep in 16 sweeps. A team on CPUs of its own
+// sleeps only while its helpers wake at a stage's start, once each.
+bool HeldUp(std::size_t sleeps, std::size_t sweeps) {
+  return sleeps > sweeps / 16;
+}
 
 std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
                                std::size_t wanted, const Threading& threading,
@@ -282,6 +301,7 @@ std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
   Seconds team_pace = Seconds::max();
   std::size_t done = 0;
   std::size_t shown = 0;
+  bool held_up = false;  // in the team's last stage
   const auto run = [&](bool with_team, std::size_t count) {
     if (done == sweeps) return;  // a first stage that took the whole run
     const std::size_t end = std::min(sweeps, done + count);
@@ -291,10 +311,17 @@ std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
                              ? threading.stage_time(with_team, end - done)
                              : std::chrono::steady_clock::now() - start;
     (with_team ? team_pace : one_pace) = took / static_cast<double>(end - done);
+    if (with_team) {
+      held_up = threading.held_up ? threading.held_up(end - done)
+                                  : HeldUp(team.sleeps(), end - done);
+    }
     done = end;
   };
   run(true, stage);
-  run(false, trial);
+  // One thread is tried once the team has been held up.
+  while (done < sweeps && one_pace == Seconds::max()) {
+    run(!held_up, held_up ? trial : stage);
+  }
   std::size_t since_trial = 0;
   while (done < sweeps) {
     const bool team_faster = team_pace <= one_pace;
