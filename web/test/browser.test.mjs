@@ -943,8 +943,9 @@ test('a shared address opens its example, and an address that is not numbers is 
 });
 
 // A run's own table, typed or dropped, goes into the address once the
-// program has answered, and the link opens the same table.
-test("a typed or dropped run's link reopens the same table", async (t) => {
+// program has answered, and the link opens the same table; the page that
+// made the run, reloaded, starts at the terminal again.
+test("a typed or dropped run's link reopens the same table, and a reload the terminal", async (t) => {
   const cases = [
     // name, how it is given, its input, what the link carries
     ['typed, with a word skipped', 'typed', '5 -3 abc 2147483647\n0\n-3\n',
@@ -978,6 +979,14 @@ test("a typed or dropped run's link reopens the same table", async (t) => {
                    nativeRun(numbers.replace(/,/g, ' ') + ' 0\n' + sought + '\n').out);
       assert.equal(await link.isChecked('#steps'), hash.includes('kroki=1'));
       await link.close();
+      // Replayed, the run would take the input and leave typed keys unechoed.
+      await page.reload();
+      await waitForGreeting(page);
+      assert.equal(await page.evaluate(() => wbPage.runs), 1);
+      assert.equal(await page.isChecked('#steps'), hash.includes('kroki=1'));
+      assert.equal(new URL(await page.url()).hash, hash.includes('kroki=1') ? '#kroki=1' : '');
+      await typeKeys(page, '4');
+      await page.waitForFunction(() => wbPage.screen().includes('4'));
       await page.close();
     });
   }
