@@ -1032,8 +1032,9 @@ test('the program\'s messages on its input stay in a status after the run', asyn
 
 // A host that sends no headers of its own, as most free ones: Python's.
 // The page's service worker isolates it after one reload and keeps its
-// files; with the server gone, the page runs from the cache; a new build
-// takes the old one's place.
+// files; with the server gone, the page runs from the cache as it ran
+// online, on as many threads, and takes typed keys; a new build takes the
+// old one's place.
 test('on a plain static host the page isolates itself, then works offline, and takes a new build', async (t) => {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-static-'));
   fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
@@ -1047,8 +1048,12 @@ test('on a plain static host the page isolates itself, then works offline, and t
     await page.reload();
     await waitForGreeting(page);
   };
+  // Typed key by key, as a person types: the line shows as it is typed,
+  // and the program answers it.
   const dialogue = async () => {
-    await typeKeys(page, '5 3 8 0 8\n');
+    await typeKeys(page, '5 3 8 0 8');
+    await page.waitForFunction(() => wbPage.screen().includes('5 3 8 0 8'));
+    await typeKeys(page, '\n');
     await pressAtPause(page);
     const run = await result(page);
     const expected = nativeRun('5 3 8 0 8\n');
@@ -1056,9 +1061,29 @@ test('on a plain static host the page isolates itself, then works offline, and t
     assert.equal(run.err, expected.err);
     assert.equal(run.status, expected.status);
   };
+  // Enough numbers for the sort to take a thread for each CPU the browser
+  // reports, up to the program's most (threads-web.cc: each thread's stack
+  // comes from the module's fixed memory). Returns the run's threads, 0
+  // where the browser gives no shared memory and the page says so.
+  const kMostThreads = 16;
+  const input = randomNumbers(20000);
+  const oneThread = `${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`;
+  const sortsOnEveryCpu = async () => {
+    const run = await giveFile(page, input);
+    assert.equal(run.out, nativeRun(input).out);
+    if (!await sharedMemory(page)) {
+      await oneThreadSaid(page, run);
+    } else {
+      const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
+      assert.match(await page.textContent('#status'), new RegExp(`^Sortowanie na ${cpus} wątkach`));
+      assert.equal(run.workers, Math.min(cpus, kMostThreads));
+    }
+    return run.workers;
+  };
   const notice = () => page.textContent('#offline');
   try {
-    await t.test('isolated after one reload, it sorts on 2 threads', async (t) => {
+    let online;
+    await t.test('isolated after one reload, it sorts on every CPU the browser reports', async (t) => {
       page = await open('static', { greeting: false });
       // The first page reloads itself once its service worker is active.
       await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
@@ -1071,23 +1096,24 @@ test('on a plain static host the page isolates itself, then works offline, and t
                      'reload');
       });
       assert.equal(await notice(), '');
-      const input = randomNumbers(20000);
-      const run = await giveFile(page, input);
-      assert.equal(run.out, nativeRun(input).out);
-      if (!await sharedMemory(page)) {
-        await oneThreadSaid(page, run);
-        t.skip(`${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`);
-      } else if (await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
-        assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
-      }
+      online = await sortsOnEveryCpu();
+      if (online === 0) t.skip(oneThread);
     });
-    await t.test('with the server stopped, a reload runs a dialogue exactly', async () => {
+    // A typed run last, as a person leaves the page: its numbers are then
+    // in the page's address, which the reload keeps.
+    await t.test('with the server stopped, a reload takes typed keys and sorts on as many threads', async (t) => {
+      await page.click('#again');
+      await waitForGreeting(page);
+      await dialogue();
+      assert.equal(new URL(await page.url()).hash, '#kroki=0&liczby=5,3,8&szukana=8');
       await stop(servers.static);
       await reload();
       assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
       await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
       assert.match(await notice(), /kopii zapisanej w przeglądarce/);
       await dialogue();
+      assert.equal(await sortsOnEveryCpu(), online);
+      if (online === 0) t.diagnostic(oneThread);
     });
     await t.test("the installed app's start address opens from the copy", async () => {
       const start = await page.evaluate(async () => {
