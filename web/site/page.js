@@ -40,6 +40,7 @@ let fromTerminal = false;  // else from a file
 let inputEnded = false;    // Ctrl-D on an empty line
 let typed = false;         // a key reached the run's input
 let example = null;        // the example the run was given, for the address
+let ownNumbers = false;    // the address holds the run's own numbers, not a link's
 let inputFile = null;      // the file it was given, to start it again
 // After a threaded run aborted: its file, which Enter and the button run
 // again on one thread (null: the terminal, as after any run).
@@ -199,6 +200,7 @@ function start(file, chosen = null) {
   inputEnded = false;
   typed = false;
   example = chosen;
+  ownNumbers = false;
   said = '';
   given = file ? null : { text: '', whole: true };
   keepAddress();
@@ -232,6 +234,7 @@ function shareRun() {
   const listed = listedNumbers(said);
   if (!data || !listed || listed.join() !== data.numbers.join()) return;
   example = data;
+  ownNumbers = true;
   keepAddress();
 }
 
@@ -263,11 +266,14 @@ term.onData((data) => {
   }
 });
 
-// The address says what the page shows: a shared link opens on it.
+// The address says what the page shows: a shared link opens on it. Its
+// history entry says when the numbers are a run's own (typed, or from a
+// file), which a reload keeps and a link opened anew has not.
+const kOwnNumbers = 'wyszukiwanie_binarne.own-numbers';
 function keepAddress() {
   const hash = writeAddress({ steps: stepsSwitch.checked, ...example });
-  history.replaceState(null, '', location.pathname + location.search +
-                                 (hash === '#' ? '' : hash));
+  history.replaceState(ownNumbers ? kOwnNumbers : null, '',
+                       location.pathname + location.search + (hash === '#' ? '' : hash));
 }
 
 // An example is there to be drawn: it turns the steps on, unless its link
@@ -317,6 +323,12 @@ if (address.fault) {
   statusLine.textContent += ' Adres strony pominięty: ' + address.fault + '.';
 } else {
   if (address.steps !== null) stepsSwitch.checked = address.steps;
-  if (address.numbers) startExample(address.numbers, address.sought, address.steps ?? true);
-  else start(null);
+  // A reload after a run of one's own starts at the terminal again, as a
+  // console does: replayed from the address, that run would take the input
+  // and leave typed keys unanswered.
+  if (address.numbers && history.state !== kOwnNumbers) {
+    startExample(address.numbers, address.sought, address.steps ?? true);
+  } else {
+    start(null);
+  }
 }

@@ -998,8 +998,9 @@ test('a shared address opens its example, and an address that is not numbers is 
 });
 
 // A run's own table, typed or dropped, goes into the address once the
-// program has answered, and the link opens the same table.
-test("a typed or dropped run's link reopens the same table", async (t) => {
+// program has answered, and the link opens the same table; the page that
+// made the run, reloaded, starts at the terminal again.
+test("a typed or dropped run's link reopens the same table, and a reload the terminal", async (t) => {
   const cases = [
     // name, how it is given, its input, what the link carries
     ['typed, with a word skipped', 'typed', '5 -3 abc 2147483647\n0\n-3\n',
@@ -1033,6 +1034,14 @@ test("a typed or dropped run's link reopens the same table", async (t) => {
                    nativeRun(numbers.replace(/,/g, ' ') + ' 0\n' + sought + '\n').out);
       assert.equal(await link.isChecked('#steps'), hash.includes('kroki=1'));
       await link.close();
+      // Replayed, the run would take the input and leave typed keys unechoed.
+      await page.reload();
+      await waitForGreeting(page);
+      assert.equal(await page.evaluate(() => wbPage.runs), 1);
+      assert.equal(await page.isChecked('#steps'), hash.includes('kroki=1'));
+      assert.equal(new URL(await page.url()).hash, hash.includes('kroki=1') ? '#kroki=1' : '');
+      await typeKeys(page, '4');
+      await page.waitForFunction(() => wbPage.screen().includes('4'));
       await page.close();
     });
   }
@@ -1078,8 +1087,9 @@ test('the program\'s messages on its input stay in a status after the run', asyn
 
 // A host that sends no headers of its own, as most free ones: Python's.
 // The page's service worker isolates it after one reload and keeps its
-// files; with the server gone, the page runs from the cache; a new build
-// takes the old one's place.
+// files; with the server gone, the page runs from the cache as it ran
+// online, on as many threads, and takes typed keys; a new build takes the
+// old one's place.
 test('on a plain static host the page isolates itself, then works offline, and takes a new build', async (t) => {
   const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-static-'));
   fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
@@ -1093,8 +1103,12 @@ test('on a plain static host the page isolates itself, then works offline, and t
     await page.reload();
     await waitForGreeting(page);
   };
+  // Typed key by key, as a person types: the line shows as it is typed,
+  // and the program answers it.
   const dialogue = async () => {
-    await typeKeys(page, '5 3 8 0 8\n');
+    await typeKeys(page, '5 3 8 0 8');
+    await page.waitForFunction(() => wbPage.screen().includes('5 3 8 0 8'));
+    await typeKeys(page, '\n');
     await pressAtPause(page);
     const run = await result(page);
     const expected = nativeRun('5 3 8 0 8\n');
@@ -1102,9 +1116,29 @@ test('on a plain static host the page isolates itself, then works offline, and t
     assert.equal(run.err, expected.err);
     assert.equal(run.status, expected.status);
   };
+  // Enough numbers for the sort to take a thread for each CPU the browser
+  // reports, up to the program's most (threads-web.cc: each thread's stack
+  // comes from the module's fixed memory). Returns the run's threads, 0
+  // where the browser gives no shared memory and the page says so.
+  const kMostThreads = 16;
+  const input = randomNumbers(20000);
+  const oneThread = `${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`;
+  const sortsOnEveryCpu = async () => {
+    const run = await giveFile(page, input);
+    assert.equal(run.out, nativeRun(input).out);
+    if (!await sharedMemory(page)) {
+      await oneThreadSaid(page, run);
+    } else {
+      const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
+      assert.match(await page.textContent('#status'), new RegExp(`^Sortowanie na ${cpus} wątkach`));
+      assert.equal(run.workers, Math.min(cpus, kMostThreads));
+    }
+    return run.workers;
+  };
   const notice = () => page.textContent('#offline');
   try {
-    await t.test('isolated after one reload, it sorts on 2 threads', async (t) => {
+    let online;
+    await t.test('isolated after one reload, it sorts on every CPU the browser reports', async (t) => {
       page = await open('static', { greeting: false });
       // The first page reloads itself once its service worker is active.
       await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
@@ -1117,23 +1151,24 @@ test('on a plain static host the page isolates itself, then works offline, and t
                      'reload');
       });
       assert.equal(await notice(), '');
-      const input = randomNumbers(20000);
-      const run = await giveFile(page, input);
-      assert.equal(run.out, nativeRun(input).out);
-      if (!await sharedMemory(page)) {
-        await oneThreadSaid(page, run);
-        t.skip(`${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`);
-      } else if (await page.evaluate(() => navigator.hardwareConcurrency) >= 2) {
-        assert.ok(run.workers >= 2, `${run.workers} thread(s)`);
-      }
+      online = await sortsOnEveryCpu();
+      if (online === 0) t.skip(oneThread);
     });
-    await t.test('with the server stopped, a reload runs a dialogue exactly', async () => {
+    // A typed run last, as a person leaves the page: its numbers are then
+    // in the page's address, which the reload keeps.
+    await t.test('with the server stopped, a reload takes typed keys and sorts on as many threads', async (t) => {
+      await page.click('#again');
+      await waitForGreeting(page);
+      await dialogue();
+      assert.equal(new URL(await page.url()).hash, '#kroki=0&liczby=5,3,8&szukana=8');
       await stop(servers.static);
       await reload();
       assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
       await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
       assert.match(await notice(), /kopii zapisanej w przeglądarce/);
       await dialogue();
+      assert.equal(await sortsOnEveryCpu(), online);
+      if (online === 0) t.diagnostic(oneThread);
     });
     await t.test("the installed app's start address opens from the copy", async () => {
       const start = await page.evaluate(async () => {
