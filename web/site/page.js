@@ -58,8 +58,11 @@ const term = openTerminal(terminalBox, (columns) => {
 });
 // Everything shown on the terminal goes through `output`, in order.
 const output = new TerminalOutput(term, { wrap: true });
+// The program takes a thread for each CPU, 16 at most (threads-web.cc).
+const kMostThreads = 16;
 const threadsNotice = () => threads
-  ? 'Sortowanie na ' + (navigator.hardwareConcurrency || 1) + ' wątkach.'
+  ? 'Sortowanie na ' + Math.min(navigator.hardwareConcurrency || 1, kMostThreads) +
+    ' wątkach.'
   : withoutThreads[0].toUpperCase() + withoutThreads.slice(1) +
     ': program działa na jednym wątku.';
 statusLine.textContent = missing ? '' : threadsNotice();

@@ -292,8 +292,6 @@ test('the steps switch runs the program with --kroki', async () => {
   await page.close();
 });
 
-// `count` random numbers from all over the int32 range, then the 0 and one of
-// them to find.
 // Whether the page can have threads: shared memory, as the page itself
 // finds out.
 function sharedMemory(page) {
@@ -306,6 +304,8 @@ async function oneThreadSaid(page, run) {
   assert.match(await page.textContent('#status'), /jednym wątku/);
 }
 
+// `count` random numbers from all over the int32 range, then the 0 and one of
+// them to find.
 function randomNumbers(count) {
   const r = generator(7);
   const values = [];
@@ -1130,7 +1130,8 @@ test('on a plain static host the page isolates itself, then works offline, and t
       await oneThreadSaid(page, run);
     } else {
       const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
-      assert.match(await page.textContent('#status'), new RegExp(`^Sortowanie na ${cpus} wątkach`));
+      assert.match(await page.textContent('#status'),
+                   new RegExp(`^Sortowanie na ${Math.min(cpus, kMostThreads)} wątkach`));
       assert.equal(run.workers, Math.min(cpus, kMostThreads));
     }
     return run.workers;
