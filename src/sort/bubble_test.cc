@@ -538,11 +538,12 @@ TEST(Team, TakesAThreadForEachCpuTheAffinityAllows) {
 }
 
 // A long run goes in stages, each timed, on the team or on one thread: the
-// team first, then one thread for a trial, then the faster, with the slower
-// tried again every 8 stages, unless the team scales nearly fully (a
-// speed-up of three quarters of its threads or more). Here the clock gives
-// each stage a time by its sweeps and who ran it; the stages are of 8
-// sweeps, the trials of 4.
+// team first, then, once its threads are held up while it is less than
+// twice as fast as one thread, one thread for a trial, then the faster,
+// with the slower tried again every 8 stages while that holds. Here the
+// clock gives each stage a time by its sweeps and who ran it, and the
+// team's threads are held up from a stage of the test's; the stages are of
+// 8 sweeps, the trials of 4.
 TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
   constexpr std::size_t kThreads = 4;
   const std::size_t sweeps = 140;  // plain: a pass each
@@ -562,16 +563,20 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
   } cases[] = {
       {"the team slower", 2.0, 2.0, 1,
        "T8 O4 " + times("O8 ", 7) + "T4 " + times("O8 ", 7) + "T4 O8 "},
-      {"the team twice as fast", 0.5, 0.5, 1,
+      // Held up and less than twice as fast: one thread tried again every
+      // 8 stages; either side of a speed-up of 2, and beyond.
+      {"the team 1.5 times as fast", 1 / 1.5, 1 / 1.5, 1,
        "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
-      {"the team 3.3 times as fast", 0.3, 0.3, 1, "T8 O4 " + times("T8 ", 16)},
-      // Either side of a speed-up of 3, three quarters of 4 threads.
-      {"the team 3.1 times as fast", 1 / 3.1, 1 / 3.1, 1,
+      {"the team 1.9 times as fast", 1 / 1.9, 1 / 1.9, 1,
+       "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
+      {"the team 2.1 times as fast", 1 / 2.1, 1 / 2.1, 1,
        "T8 O4 " + times("T8 ", 16)},
-      {"the team 2.9 times as fast", 1 / 2.9, 1 / 2.9, 1,
-       "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
+      {"the team 3.3 times as fast", 0.3, 0.3, 1, "T8 O4 " + times("T8 ", 16)},
+      // Slower from its fifth stage than one thread was: one thread at
+      // once, the team tried again every 8 stages.
       {"the team faster, then slower", 0.5, 2.0, 1,
-       "T8 O4 T8 T8 T8 T8 O8 O8 O8 T4 " + times("O8 ", 7) + "T4 O8 "},
+       "T8 O4 T8 T8 T8 T8 " + times("O8 ", 7) + "T4 " + times("O8 ", 4) +
+           "O4 "},
       // Never held up, one thread is never tried, however slow the team.
       {"the team never held up", 2.0, 2.0, 0, times("T8 ", 17) + "T4 "},
       // Held up from its fifth stage, when it turns slower: one thread is

@@ -272,21 +272,23 @@ class Team {
 // A team goes at the pace of the time its threads all run at once, each
 // waiting for the one before it. Where other programs take CPUs, or a host
 // runs more virtual CPUs than it has, that may be slower than one thread
-// alone. So a long run goes in stages, each timed: the team first, then,
-// once its threads have been held up, one thread briefly, then the faster,
-// and the slower again briefly every kStagesBetweenTrials stages, since the
-// machine's load changes. One thread is not tried again while the team is
-// near its full speed-up. A team whose threads run side by side seldom
-// waits asleep for the sweep before: it is not held up, and stopping all
-// its threads but one to try would cost a quarter of a stage of all the
-// CPUs but one (6% of the run on 15).
+// alone. So a long run goes in stages, each timed, the team first. Once the
+// team's threads are held up (below) while it is less than twice as fast as
+// one thread was, one thread is tried briefly, and again every
+// kStagesBetweenTrials stages while that holds; where one thread is the
+// faster, it goes on, and the team is tried again as often. A team whose
+// threads run side by side seldom waits asleep for the sweep before, and
+// one twice as fast as one thread has room to lose before it is slower:
+// stopping all its threads but one to try would cost a quarter of a stage
+// of all the CPUs but one (6% of the run on 15).
 constexpr std::size_t kStagesBetweenTrials = 8;
 constexpr std::size_t kStagesPerRun = 64;
 
-// Held up: more than one sleep in 16 sweeps. A team on CPUs of its own
-// sleeps only while its helpers wake at a stage's start, once each.
-bool HeldUp(std::size_t sleeps, std::size_t sweeps) {
-  return sleeps > sweeps / 16;
+// Held up: its threads slept waiting for the sweep before theirs more than
+// once in 16 sweeps, beside the once each may while it wakes at the stage's
+// start.
+bool HeldUp(std::size_t sleeps, std::size_t sweeps, std::size_t threads) {
+  return sleeps > threads + sweeps / 16;
 }
 
 std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
@@ -297,13 +299,12 @@ std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
                                 : std::max(4 * wanted, sweeps / kStagesPerRun);
   const std::size_t trial = std::max(wanted, stage / 4);
   using Seconds = std::chrono::duration<double>;
-  Seconds one_pace = Seconds::max();  // per sweep
+  Seconds one_pace = Seconds::max();  // per sweep; max: never tried
   Seconds team_pace = Seconds::max();
   std::size_t done = 0;
   std::size_t shown = 0;
   bool held_up = false;  // in the team's last stage
   const auto run = [&](bool with_team, std::size_t count) {
-    if (done == sweeps) return;  // a first stage that took the whole run
     const std::size_t end = std::min(sweeps, done + count);
     const auto start = std::chrono::steady_clock::now();
     shown = team.Run(done, end, with_team ? wanted : 1, progress);
@@ -313,26 +314,28 @@ std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
     (with_team ? team_pace : one_pace) = took / static_cast<double>(end - done);
     if (with_team) {
       held_up = threading.held_up ? threading.held_up(end - done)
-                                  : HeldUp(team.sleeps(), end - done);
+                                  : HeldUp(team.sleeps(), end - done, wanted);
     }
     done = end;
   };
   run(true, stage);
-  // One thread is tried once the team has been held up.
-  while (done < sweeps && one_pace == Seconds::max()) {
-    run(!held_up, held_up ? trial : stage);
-  }
   std::size_t since_trial = 0;
   while (done < sweeps) {
-    const bool team_faster = team_pace <= one_pace;
-    const bool scaling =
-        team_faster && one_pace.count() >= 0.75 * static_cast<double>(wanted) *
-                                               team_pace.count();
-    if (++since_trial >= kStagesBetweenTrials && !scaling) {
-      run(!team_faster, trial);
+    const bool tried = one_pace != Seconds::max();
+    if (!tried || team_pace <= one_pace) {
+      const bool at_risk =
+          held_up && (!tried || 2 * team_pace.count() > one_pace.count());
+      if (at_risk && (!tried || ++since_trial >= kStagesBetweenTrials)) {
+        run(false, trial);
+        since_trial = 0;
+      } else {
+        run(true, stage);
+      }
+    } else if (++since_trial >= kStagesBetweenTrials) {
+      run(true, trial);
       since_trial = 0;
     } else {
-      run(team_faster, stage);
+      run(false, stage);
     }
   }
   return shown;
