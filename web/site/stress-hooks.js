@@ -91,10 +91,17 @@ export async function drive(page, address) {
   }).observe(document.getElementById('status'), { childList: true, characterData: true,
                                                     subtree: true });
 
+  // A fetch that fails says which it was, and the page goes on with a
+  // load of its own: the tool counts the run as failed.
+  const get = (name) => fetch(at(name)).catch(async (error) => {
+    await said('fetch', `${name}: ${describe(error)}`);
+    location.reload();
+    throw error;
+  });
   await until(() => page.out.endsWith(kGreeting));
-  const job = await (await fetch(at(`job?loads=${loads}`))).json();
+  const job = await (await get(`job?loads=${loads}`)).json();
   if (!job.id) return;
-  const bytes = await (await fetch(at(`input/${job.id}`))).arrayBuffer();
+  const bytes = await (await get(`input/${job.id}`)).arrayBuffer();
   const runs = page.runs;
   const files = new DataTransfer();
   files.items.add(new File([bytes], 'liczby.txt', { type: 'text/plain' }));

@@ -851,9 +851,10 @@ export async function launchPlain(engine, url, { cpus = 0, display = 'headless',
   const profile = path.join(work, 'profile');
   fs.mkdirSync(profile);
   const log = path.join(work, 'browser.log');
-  const env = { ...process.env };
-  // Nothing that would start a remote agent after all.
-  for (const name of ['MOZ_MARIONETTE', 'MOZ_REMOTE_SETTINGS_DEVTOOLS']) delete env[name];
+  // Nothing that would start a remote agent after all; Firefox takes its
+  // remote settings' server from the prefs only where this says so.
+  const env = { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' };
+  delete env.MOZ_MARIONETTE;
   let xvfb = null;
   let args;
   try {

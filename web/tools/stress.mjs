@@ -5,7 +5,7 @@
 //   node web/tools/stress.mjs [--engine ENGINE]... [--mode driven|plain|both]
 //        [--full N] [--small M] [--cpus LIST] [--bound-full S] [--bound-small S]
 //        [--restart K] [--display headless|xvfb] [--pref NAME=VALUE]...
-//        [--native PROGRAM] [--seed S] [--keep FOLDER]
+//        [--native PROGRAM] [--seed S] [--keep FOLDER] [--site FOLDER]
 // ENGINE: chromium, firefox or webkit, one after another (all three unless
 // named; a comma list too). Each engine runs N full tables (999,999 random
 // numbers, default 50) and M runs of 100,000 (default 200), the two sizes
@@ -31,14 +31,15 @@
 // plain mode (a look at one: --pref dom.serviceWorkers.enabled=false).
 // Each engine and mode ends with one summary line; what failed and hung is
 // kept in the --keep folder (the browser's log too in plain mode).
-// The site must be built (web/build.sh) and the native program too.
+// The site must be built (web/build.sh; another with --site) and the
+// native program too.
 import { execFileSync, spawnSync } from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import { engineNames, engines, launch, launchPlain, root, serveSite, stop } from './browsers.mjs';
+import { engineNames, engines, launch, launchPlain, root, serve, stop } from './browsers.mjs';
 
 const kGreeting = 'Podaj liczby do posortowania i wyszukania\n';
 const kFull = 999999;
@@ -47,7 +48,7 @@ const kSmall = 100000;
 function options(argv) {
   const o = { engines: [], mode: 'both', full: 50, small: 200, cpus: null, boundFull: 300,
               boundSmall: 120, restart: 0, display: 'headless', prefs: {},
-              native: 'build/wyszukiwanie_binarne', seed: 1, keep: null };
+              native: 'build/wyszukiwanie_binarne', seed: 1, keep: null, site: 'build-web/site' };
   for (let i = 0; i < argv.length; ++i) {
     const [name, inline] = argv[i].split(/=(.*)/s);
     const value = () => (inline !== undefined ? inline : argv[++i]);
@@ -64,6 +65,7 @@ function options(argv) {
       case '--native': o.native = value(); break;
       case '--seed': o.seed = Number(value()); break;
       case '--keep': o.keep = value(); break;
+      case '--site': o.site = value(); break;
       case '--pref': {
         const [pref, text] = value().split(/=(.*)/s);
         o.prefs[pref] = /^(true|false|-?\d+)$/.test(text) ? JSON.parse(text) : text;
@@ -185,6 +187,8 @@ function toolServer() {
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     const [, instance, what, id] = url.pathname.split('/');
+    // When the page asked what, among what it said.
+    if (what !== 'event') state.onEvent?.({ kind: 'asked', text: `${request.method} ${what}` });
     const headers = { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
     const json = (value) => response.writeHead(200, { ...headers, 'Content-Type': 'application/json' })
       .end(JSON.stringify(value));
@@ -215,7 +219,10 @@ function toolServer() {
           return;
         }
         if (what === 'result' && state.job?.id === Number(id)) state.onResult?.(body);
-        else if (what === 'event') state.onEvent?.(body);
+        else if (what === 'event') {
+          state.onEvent?.(body);
+          if (body.kind === 'fetch') state.onFetchFailed?.(body.text);
+        }
       });
     } else {
       response.writeHead(404, headers).end();
@@ -259,7 +266,8 @@ async function stressEngine(engine, mode, o, jobs, site, tool, keep) {
   let loads = 0;      // of the page, in this browser
   let sinceStart = 0;
   const events = [];
-  tool.state.onEvent = (event) => events.push(event);
+  const runStart = { at: Date.now() };
+  tool.state.onEvent = (event) => events.push({ ...event, tool: (Date.now() - runStart.at) / 1000 });
 
   async function close() {
     const which = browser;
@@ -289,12 +297,17 @@ async function stressEngine(engine, mode, o, jobs, site, tool, keep) {
 
   // Plain: the page asks for the job, runs it and posts its answer.
   async function plainRun(job, bound) {
-    const answer = new Promise((resolve) => { tool.state.onResult = resolve; });
+    const answer = new Promise((resolve) => {
+      tool.state.onResult = resolve;
+      // The page could not fetch its input (or ask for it): it loads again.
+      tool.state.onFetchFailed = (text) => resolve({ fetchFailed: text });
+    });
     if (browser) tool.offer(job);
     else await start(job);
     const ended = browser.exited.then((code) => ({ ended: code }));
     const run = await withBound(Promise.race([answer, ended]), bound, 'no end');
     if ('ended' in run) throw new Error(`the browser ended (${run.ended})`);
+    if (run.fetchFailed) throw new Error(`the page's fetch of ${run.fetchFailed}`);
     return run;
   }
 
@@ -348,6 +361,7 @@ async function stressEngine(engine, mode, o, jobs, site, tool, keep) {
       if (mode === 'driven') fs.writeFileSync(file, job.input);
       events.length = 0;
       const startedAt = Date.now();
+      runStart.at = startedAt;
       let outcome;
       let reason = null;
       let run = null;
@@ -370,7 +384,8 @@ async function stressEngine(engine, mode, o, jobs, site, tool, keep) {
       const kind = tally[job.count];
       kind[outcome] += 1;
       if (outcome === 'answered') kind.seconds.push(run.seconds);
-      const said = events.filter((e) => e.kind !== 'console.log' || !/^Thread \d+:/.test(e.text));
+      const said = events.filter((e) => e.kind !== 'asked' &&
+                                        (e.kind !== 'console.log' || !/^Thread \d+:/.test(e.text)));
       console.log(`${engine} ${mode} run ${job.id}/${jobs.length} (${job.count.toLocaleString('en')}` +
                   ` numbers, seed ${job.seed}, load ${loads || '?'} of its profile): ${outcome}` +
                   (outcome === 'answered' ? ` in ${run.seconds.toFixed(1)} s, ${run.threads} ` +
@@ -419,8 +434,9 @@ async function stressEngine(engine, mode, o, jobs, site, tool, keep) {
 (async () => {
   const o = options(process.argv.slice(2));
   const native = path.resolve(o.native);
-  if (!fs.existsSync(path.join(root, 'build-web/site/index.html'))) {
-    throw new Error('build-web/site/ is not built: run web/build.sh first');
+  const siteFolder = path.resolve(o.site);
+  if (!fs.existsSync(path.join(siteFolder, 'index.html'))) {
+    throw new Error(`${o.site} is not built: run web/build.sh first`);
   }
   const jobs = jobsFor(o);
   console.log(`# ${jobs.length} runs an engine and mode: the native program's answers first`);
@@ -432,7 +448,9 @@ async function stressEngine(engine, mode, o, jobs, site, tool, keep) {
   const keep = o.keep ? path.resolve(o.keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'wb-stress-kept-'));
   fs.mkdirSync(keep, { recursive: true });
   console.log(`# what fails or hangs is kept in ${keep}`);
-  const site = await serveSite(0, { quiet: true });
+  // Served as web/serve.sh serves it, cross-origin isolated.
+  const site = await serve('node', [path.join(root, 'web/tools/serve.js'), siteFolder, '0'],
+                           { quiet: true });
   const tool = await toolServer();
   try {
     for (const engine of o.engines) {
