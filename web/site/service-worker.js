@@ -32,7 +32,11 @@ self.addEventListener('activate', (event) => {
     for (const name of await caches.keys()) {
       if (name.startsWith(kPrefix) && name !== kCache) await caches.delete(name);
     }
-    await self.clients.claim();
+    // Pages open already come under this worker, but its activation does
+    // not wait for them: in Firefox the claim can wait for good on a page
+    // whose program's threads are blocked in Atomics.wait, and until the
+    // activation ends every request of the site is held.
+    self.clients.claim().catch(() => {});
   })());
 });
 

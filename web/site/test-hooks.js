@@ -45,6 +45,10 @@ export function installTestHooks({ threads, term, output, pausing, mostHeld, abo
     drawn: () => output.idle,
   };
   globalThis.wbPage = page;
+  // web/tools/stress.mjs's runs with no driver attached: the page drives
+  // itself from the tool's server.
+  const stress = new URLSearchParams(location.search).get('stress');
+  if (stress) import('./stress-hooks.js').then((hooks) => hooks.drive(page, stress));
   return {
     started() {
       page.runs += 1;

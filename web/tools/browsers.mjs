@@ -763,6 +763,166 @@ async function launchWebKit(programs, options, work) {
   }
 }
 
+// ---- Browsers with no driver attached.
+
+// A Firefox profile of its own started by hand: nothing shown on a first
+// run, no updates, no telemetry, no studies, nothing fetched in the
+// background; and every address but loopback's (never proxied) sent to a
+// proxy on a closed loopback port, so that nothing else is reached.
+const kFirefoxPlainPrefs = {
+  'browser.shell.checkDefaultBrowser': false,
+  'browser.startup.homepage_override.mstone': 'ignore',
+  'startup.homepage_welcome_url': '',
+  'startup.homepage_welcome_url.additional': '',
+  'browser.aboutwelcome.enabled': false,
+  'browser.sessionstore.resume_from_crash': false,
+  'toolkit.startup.max_resumed_crashes': -1,
+  'browser.tabs.warnOnClose': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'datareporting.policy.dataSubmissionPolicyBypassNotification': true,
+  'datareporting.healthreport.uploadEnabled': false,
+  'toolkit.telemetry.enabled': false,
+  'toolkit.telemetry.unified': false,
+  'toolkit.telemetry.archive.enabled': false,
+  'toolkit.telemetry.server': '',
+  'browser.ping-centre.telemetry': false,
+  'app.update.disabledForTesting': true,
+  'app.update.auto': false,
+  'app.update.checkInstallTime': false,
+  'app.normandy.enabled': false,
+  'app.shield.optoutstudies.enabled': false,
+  'extensions.update.enabled': false,
+  'extensions.getAddons.cache.enabled': false,
+  'extensions.blocklist.enabled': false,
+  'extensions.systemAddon.update.enabled': false,
+  'services.settings.server': 'data:,#remote-settings-dummy/v1',
+  'browser.safebrowsing.malware.enabled': false,
+  'browser.safebrowsing.phishing.enabled': false,
+  'browser.safebrowsing.downloads.enabled': false,
+  'browser.safebrowsing.blockedURIs.enabled': false,
+  'browser.safebrowsing.provider.mozilla.updateURL': '',
+  'browser.safebrowsing.provider.google4.updateURL': '',
+  'browser.newtabpage.enabled': false,
+  'browser.newtabpage.activity-stream.feeds.topsites': false,
+  'browser.newtabpage.activity-stream.feeds.section.topstories': false,
+  'browser.topsites.contile.enabled': false,
+  'browser.search.update': false,
+  'browser.region.update.enabled': false,
+  'browser.region.network.url': '',
+  'geo.provider.network.url': '',
+  'media.gmp-manager.url': '',
+  'media.gmp-gmpopenh264.autoupdate': false,
+  'network.captive-portal-service.enabled': false,
+  'network.connectivity-service.enabled': false,
+  'network.dns.disablePrefetch': true,
+  'network.prefetch-next': false,
+  'network.predictor.enabled': false,
+  'network.http.speculative-parallel-limit': 0,
+  'network.trr.mode': 5,
+  'network.proxy.type': 1,
+  'network.proxy.http': '127.0.0.1',
+  'network.proxy.http_port': 1,
+  'network.proxy.ssl': '127.0.0.1',
+  'network.proxy.ssl_port': 1,
+  'network.proxy.share_proxy_settings': true,
+  // The page's console on standard output, for the browser's log.
+  'devtools.console.stdout.content': true,
+  'browser.dom.window.dump.enabled': true,
+};
+
+// A browser of that engine started as a plain process on `url`, with a
+// fresh profile and no remote agent (no WebDriver, BiDi or Marionette, no
+// DevTools port): a page that drives itself (web/tools/stress.mjs's) runs
+// there as in a user's browser. It reaches 127.0.0.1 alone (Firefox and
+// Chromium through a proxy on a closed port for anything else; MiniBrowser
+// with the same in its environment). What the browser writes goes to
+// `log`. Options:
+//   cpus     the CPUs the page is told of (Firefox), as launch()'s
+//   display  'headless' (default) or 'xvfb': Firefox and Chromium on an
+//            Xvfb display of their own; MiniBrowser always has one
+//   prefs    more Firefox preferences, for a look at one
+//   paths    the programs, as find() takes them
+// It has version, work, log and close().
+export async function launchPlain(engine, url, { cpus = 0, display = 'headless', prefs = {},
+                                                 paths = {} } = {}) {
+  const programs = find(engine, paths);
+  if (programs.missing) throw new Error(programs.missing);
+  const work = temporaryFolder(`wb-plain-${engine}-`);
+  const profile = path.join(work, 'profile');
+  fs.mkdirSync(profile);
+  const log = path.join(work, 'browser.log');
+  // Nothing that would start a remote agent after all; Firefox takes its
+  // remote settings' server from the prefs only where this says so.
+  const env = { ...process.env, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' };
+  delete env.MOZ_MARIONETTE;
+  let xvfb = null;
+  let args;
+  try {
+    if (engine === 'webkit' || display === 'xvfb') {
+      xvfb = await startXvfb(programs.xvfb || find('webkit', paths).xvfb || onPath('Xvfb'));
+      env.DISPLAY = xvfb.display;
+    }
+    if (engine === 'firefox') {
+      fs.writeFileSync(path.join(profile, 'user.js'), Object.entries({
+        ...kFirefoxPlainPrefs, ...(cpus ? { 'dom.maxHardwareConcurrency': cpus } : {}), ...prefs,
+      }).map(([name, value]) => `user_pref(${JSON.stringify(name)}, ${JSON.stringify(value)});\n`)
+        .join(''));
+      env.MOZ_CRASHREPORTER_DISABLE = '1';
+      args = [...(display === 'xvfb' ? [] : ['--headless']), '--no-remote', '--new-instance',
+              '--profile', profile, url];
+    } else if (engine === 'chromium') {
+      args = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
+              ...(display === 'xvfb' ? [] : ['--headless']),
+              '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
+              '--disable-background-networking', '--disable-component-update',
+              '--disable-sync', '--disable-breakpad', '--proxy-server=http://127.0.0.1:1',
+              '--enable-logging=stderr', `--user-data-dir=${profile}`, url];
+    } else {
+      for (const name of ['XDG_DATA_HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME']) {
+        env[name] = path.join(profile, name.toLowerCase());
+        fs.mkdirSync(env[name]);
+      }
+      Object.assign(env, { http_proxy: 'http://127.0.0.1:1', https_proxy: 'http://127.0.0.1:1',
+                           no_proxy: '127.0.0.1,localhost' });
+      args = ['--enable-write-console-messages-to-stdout=true', url];
+    }
+  } catch (error) {
+    xvfb?.child.kill();
+    fs.rmSync(work, { recursive: true, force: true });
+    throw error;
+  }
+  const logFd = fs.openSync(log, 'w');
+  // A process group of its own, ended whole: its content processes too.
+  const child = spawn(programs.executable, args, { env, detached: true,
+                                                   stdio: ['ignore', logFd, logFd] });
+  fs.closeSync(logFd);
+  const group = { kill: (signal) => {
+    try {
+      process.kill(-child.pid, signal);
+    } catch {
+      // gone already
+    }
+  } };
+  children.add(group);
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  return {
+    engine,
+    work,
+    log,
+    pid: child.pid,
+    version: engine === 'webkit' ? 'WebKitGTK MiniBrowser' : versionOf(programs.executable),
+    exited,
+    close: async () => {
+      group.kill('SIGTERM');
+      await Promise.race([exited, delay(5000)]);
+      group.kill('SIGKILL');
+      children.delete(group);
+      xvfb?.child.kill();
+      fs.rmSync(work, { recursive: true, force: true });
+    },
+  };
+}
+
 // ---- The engines behind one API.
 
 function versionOf(executable) {
