@@ -285,18 +285,24 @@ constexpr std::size_t kStagesBetweenTrials = 8;
 constexpr std::size_t kStagesPerRun = 64;
 
 // Held up: its threads slept waiting for the sweep before theirs more than
-// once in 16 sweeps, beside the once each may while it wakes at the stage's
-// start.
+// twice a sweep, beside once each while they wake at the stage's start. On
+// CPUs of their own, 15 threads slept 15 to 100 times in a stage of 81
+// full-table sweeps (each hands over some 120 times); a thread that loses
+// its CPU for a time slice holds up every thread after it.
 bool HeldUp(std::size_t sleeps, std::size_t sweeps, std::size_t threads) {
-  return sleeps > threads + sweeps / 16;
+  return sleeps > threads + 2 * sweeps;
 }
 
 std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
                                std::size_t wanted, const Threading& threading,
                                const PassProgress& progress) {
-  const std::size_t stage = threading.stage != 0
-                                ? threading.stage
-                                : std::max(4 * wanted, sweeps / kStagesPerRun);
+  // Whole rounds of the team: the last round of a stage that ended part
+  // way left threads idle, 7% of the time of 15 threads in 81 sweeps.
+  const std::size_t stage =
+      threading.stage != 0
+          ? threading.stage
+          : std::max(4 * wanted,
+                     (sweeps / kStagesPerRun + wanted - 1) / wanted * wanted);
   const std::size_t trial = std::max(wanted, stage / 4);
   using Seconds = std::chrono::duration<double>;
   Seconds one_pace = Seconds::max();  // per sweep; max: never tried
