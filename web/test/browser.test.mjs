@@ -20,10 +20,11 @@ const native = path.resolve(process.env.WB_NATIVE || 'build/wyszukiwanie_binarne
 const kPrompt = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
 const { engine } = engineOption(process.argv.slice(2));
 const viewport = { width: 1280, height: 720 };
-// Firefox's threaded runs hang now and then (doc/web.md, "Known faults"):
-// until that is mended, its suite runs with shared memory off, on the
-// page's one-thread path, as WebKitGTK's does.
-const withSharedMemory = engine !== 'firefox';
+// Firefox's threaded runs hang now and then under its driver (doc/web.md,
+// "Known faults"): until that is mended, its suite runs with shared memory
+// off, on the page's one-thread path, as WebKitGTK's does, unless
+// WB_FIREFOX_THREADS=1 asks for the threaded path.
+const withSharedMemory = process.env.WB_FIREFOX_THREADS === '1' || engine !== 'firefox';
 
 // Every test named by its engine, so that a failure says where it failed.
 const test = (name, fn) => nodeTest(`[${engine}] ${name}`, fn);
