@@ -125,14 +125,13 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
 // A file of numbers whose sort takes the program about three seconds, on
 // any machine and under any load, for the program started kept to one CPU
 // (OneCpuLaunch): a small sort is timed on one thread (the code the program
-// runs) in processor time and scaled up by the square of the size. Kept so,
-// the program's time is one thread's whatever the machine's CPUs: spread
-// over 15 of them, the largest table once sorted before its progress was
-// due. Timed in processor time, since a wall clock would count the waits
-// for a CPU on a busy machine and choose a sort too short to show any
-// progress; a busy CPU only makes the program's sort last longer. Or the
-// full table, for a test that stops the sort: it cannot end first. Removed
-// with this.
+// runs) and scaled up by the square of the size. Kept so, the program's
+// time is one thread's whatever the machine's CPUs: spread over 15 of them,
+// the largest table once sorted before its progress was due. Timed in
+// processor time, since a wall clock would count the waits for a CPU on a
+// busy machine and choose a sort too short to show any progress; a busy CPU
+// only makes the program's sort last longer. Or the full table, for a test
+// that stops the sort: it cannot end first. Removed with this.
 class LongSortInput {
  public:
   enum class Length { kSeconds, kFullTable };
@@ -166,7 +165,6 @@ class LongSortInput {
   }
 
  private:
-
   static int CalibratedSize() {
     Threading one;
     one.threads = 1;
@@ -181,8 +179,7 @@ class LongSortInput {
                       sample.size(), nullptr, one);
       seconds = std::min(seconds, ThreadSeconds() - begin);
     }
-    const double cpus =
-        kOnOneCpu ? 1.0 : static_cast<double>(AvailableCpus());
+    const double cpus = kOnOneCpu ? 1.0 : static_cast<double>(AvailableCpus());
     return static_cast<int>(
         std::clamp(20'000.0 * std::sqrt(3.0 * cpus / std::max(seconds, 1e-6)),
                    20'000.0, 999'999.0));

@@ -1,9 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -272,7 +272,6 @@ std::string DialoguePart(const std::string& out) {
 }
 #endif
 
-
 // Whether every thread of the process sleeps, as /proc shows it: a program
 // whose threads all sleep waits for something from outside, here for its
 // input to come or its output to be taken. Where no /proc tells, as if
@@ -376,6 +375,7 @@ std::string FeedWhileItWaits(pid_t pid, const std::vector<Piece>& input,
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return out;
 }
+
 }  // namespace
 
 #if defined(__linux__)

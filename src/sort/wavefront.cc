@@ -112,26 +112,20 @@ class Team {
     const std::size_t chunk =
         threading_.chunk != 0 ? threading_.chunk
                               : kernels::HandOverChunk(shared.job.n, threads);
-    if (threads <= 1) {
-      return RunSweeps({.job = shared.job,
-                        .begin = begin,
-                        .end = end,
-                        .first = 0,
-                        .threads = 1,
-                        .counts = nullptr,
-                        .chunk = chunk,
-                        .progress = &progress});
-    }
+    // A stage on more than one thread is published to the members, and
+    // ends once they are all done with it.
     const std::unique_ptr<kernels::SweepCount[]> counts(
-        new kernels::SweepCount[threads]);
-    shared.stage = {.begin = begin,
-                    .end = end,
-                    .threads = threads,
-                    .counts = counts.get(),
-                    .chunk = chunk,
-                    .quit = false};
-    shared.finished.store(0, std::memory_order_relaxed);
-    shared.Publish();
+        threads > 1 ? new kernels::SweepCount[threads] : nullptr);
+    if (threads > 1) {
+      shared.stage = {.begin = begin,
+                      .end = end,
+                      .threads = threads,
+                      .counts = counts.get(),
+                      .chunk = chunk,
+                      .quit = false};
+      shared.finished.store(0, std::memory_order_relaxed);
+      shared.Publish();
+    }
     const std::size_t shown = RunSweeps({.job = shared.job,
                                          .begin = begin,
                                          .end = end,
@@ -140,16 +134,18 @@ class Team {
                                          .counts = counts.get(),
                                          .chunk = chunk,
                                          .progress = &progress});
-    // Every member, in the round or not, is done with the stage before the
-    // next is published.
-    const std::uint64_t all = shared.members;
-    for (std::uint64_t done;
-         (done = shared.finished.load(std::memory_order_acquire)) < all;) {
-      WaitWhileEqual(shared.finished, done);
-    }
     sleeps_ = 0;
-    for (std::size_t i = 0; i < threads; ++i) {
-      sleeps_ += counts[i].sleeps.load(std::memory_order_relaxed);
+    if (threads > 1) {
+      // Every member, in the round or not, is done with the stage before
+      // the next is published.
+      const std::uint64_t all = shared.members;
+      for (std::uint64_t done;
+           (done = shared.finished.load(std::memory_order_acquire)) < all;) {
+        WaitWhileEqual(shared.finished, done);
+      }
+      for (std::size_t i = 0; i < threads; ++i) {
+        sleeps_ += counts[i].sleeps.load(std::memory_order_relaxed);
+      }
     }
     return shown;
   }
@@ -180,8 +176,9 @@ class Team {
     }
 
     const Job& job;  // only the members touch it, all joined before it goes
-    std::unique_ptr<std::atomic<bool>[]> begun;  // for each helper started
-    std::atomic<std::size_t> joined{0};          // helpers that have begun
+    // For each helper started; made when the first are.
+    std::unique_ptr<std::atomic<bool>[]> begun;
+    std::atomic<std::size_t> joined{0};  // helpers that have begun
     // Those that had begun by the end of Start, each numbered by the order
     // it began in: written before the first stage is published, and never
     // again.
@@ -200,9 +197,8 @@ class Team {
   // load) is left out, and ends if it begins later; natively every thread
   // taken begins, and the wait ends when the last has.
   void Start(std::size_t wanted) {
-    if (started_) return;
-    started_ = true;
     Shared& shared = *shared_;
+    if (shared.begun) return;
     shared.begun.reset(new std::atomic<bool>[wanted - 1]);
     helpers_.reserve(wanted - 1);
     for (std::size_t i = 1; i < wanted; ++i) {
@@ -264,7 +260,6 @@ class Team {
 
   const std::shared_ptr<Shared> shared_;
   const Threading& threading_;
-  bool started_ = false;
   std::vector<std::thread> helpers_;
   std::size_t sleeps_ = 0;
 };
