@@ -252,6 +252,7 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
   const clockid_t clock = threading.threads == 1 ? CLOCK_THREAD_CPUTIME_ID
                                                  : CLOCK_PROCESS_CPUTIME_ID;
   double sorting = 0;  // ns of processor time
+  double waited = 0;   // ns on the clock
 #endif
   for (auto _ : state) {
     state.PauseTiming();
@@ -259,11 +260,17 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
     state.ResumeTiming();
 #if defined(WB_CEILING)
     const double begin = bits != 0 ? CpuNanos(clock) : 0;
+    const auto begun = std::chrono::steady_clock::now();
 #endif
     RunBubblePasses(kernel, values.data(), n, n, nullptr, threading);
     benchmark::ClobberMemory();
 #if defined(WB_CEILING)
-    if (bits != 0) sorting += CpuNanos(clock) - begin;
+    if (bits != 0) {
+      sorting += CpuNanos(clock) - begin;
+      waited += std::chrono::duration<double, std::nano>(
+                    std::chrono::steady_clock::now() - begun)
+                    .count();
+    }
 #endif
   }
   if (!std::is_sorted(values.begin(), values.end())) {
@@ -282,12 +289,21 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
     state.counters["ceiling"] = ceiling;
     state.counters["per_cpu_ns"] = rate;
     state.counters["of_ceiling"] = rate / ceiling;
+    // On the clock, against the ceiling of as many CPUs as the team has
+    // (all for threads:0, the program's own choice): the share of the
+    // limit that a user waits for.
+    const double cpus = static_cast<double>(
+        threading.threads != 0 ? threading.threads : AvailableCpus());
+    state.counters["of_limit"] =
+        exchanges * static_cast<double>(state.iterations()) /
+        (waited * cpus * ceiling);
   }
 #endif
 }
 
 // Every kernel on one thread and on all this process may use; the fastest
-// also on the full table, and around where threads start to pay.
+// also around where threads start to pay, and on the full table at 1, 2, 4
+// and 8 threads, all, and the program's own choice (threads:0).
 const bool kBubbleBenchmarks = [] {
   const auto all = static_cast<std::int64_t>(AvailableCpus());
   for (const BubbleKernel& kernel : BubbleKernels()) {
@@ -307,7 +323,10 @@ const bool kBubbleBenchmarks = [] {
         bench->Args({n, 1});
         if (all > 1) bench->Args({n, all});
       }
-      bench->Args({kCapacity, 1});
+      // The full table's scaling: 1, 2, 4 and 8 threads and all.
+      for (std::int64_t k : {1, 2, 4, 8}) {
+        if (k < all || k == 1) bench->Args({kCapacity, k});
+      }
       if (all > 1) {
         bench->Args({kCapacity, all});
         // threads:0, as the program runs: the team weighed against one
