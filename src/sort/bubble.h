@@ -72,6 +72,11 @@ struct Threading {
   // its threads waiting asleep for the sweeps before theirs, given its
   // sweeps; empty: as they counted. For tests.
   std::function<bool(std::size_t sweeps)> held_up;
+  // Stands in for the weighed run's trial of the team on a sample of the
+  // table before its first stage and before each of its later trials:
+  // whether its threads run side by side at all, not starved of CPUs.
+  // Empty: timed against one thread. For tests.
+  std::function<bool()> team_runs;
   // How long a run waits for a helper it started to begin, before it goes
   // on without it (a browser's worker may never load); 0: 5 s. For tests.
   std::chrono::milliseconds begin_bound{0};

@@ -540,9 +540,12 @@ TEST(Team, TakesAThreadForEachCpuTheAffinityAllows) {
 // A long run goes in stages, each timed, on the team or on one thread: the
 // team first, then, once its threads are held up while it is less than
 // twice as fast as one thread, one thread for a trial, then the faster,
-// with the slower tried again every 8 stages while that holds. Here the
-// clock gives each stage a time by its sweeps and who ran it, and the
-// team's threads are held up from a stage of the test's; the stages are of
+// with the slower tried again every 8 stages while that holds. Before its
+// first stage and each of its trials the team is tried on a sample ("S+"
+// where its threads run side by side, "S-" where they are starved of
+// CPUs), and where they are starved, one thread runs a stage instead. Here the clock gives each stage a time by
+// its sweeps and who ran it, the team's threads are held up from a stage
+// of the test's, and the samples say what the test says; the stages are of
 // 8 sweeps, the trials of 4.
 TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
   constexpr std::size_t kThreads = 4;
@@ -555,35 +558,48 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
   };
   const struct {
     const char* name;
-    double team;  // time per sweep: before the team's fifth stage,
+    double team;  // time per sweep: before the team's third stage,
     double late;  // and from it on
     int held_up;  // the team's stage from which its threads are held up;
                   // 0: never
+    std::string samples;  // '+' a sample where the team runs, '-' one where
+                          // it is starved; '+' beyond the string
     std::string stages;
   } cases[] = {
-      {"the team slower", 2.0, 2.0, 1,
-       "T8 O4 " + times("O8 ", 7) + "T4 " + times("O8 ", 7) + "T4 O8 "},
+      {"the team slower", 2.0, 2.0, 1, "",
+       "S+ T8 O4 " + times("O8 ", 7) + "S+ T4 " + times("O8 ", 7) +
+           "S+ T4 O8 "},
+      // A sample that finds the team starved: one thread at once, instead
+      // of the team's stage or trial.
+      {"the team slower, its second trial refused", 2.0, 2.0, 1, "++-",
+       "S+ T8 O4 " + times("O8 ", 7) + "S+ T4 " + times("O8 ", 7) +
+           "S- O8 O4 "},
+      {"the samples always starved", 0.3, 0.3, 1, "-----",
+       "S- O8 " + times("O8 ", 7) + "S- O8 " + times("O8 ", 7) + "S- O8 O4 "},
+      {"the samples starved only at first", 0.3, 0.3, 1, "-",
+       "S- O8 " + times("O8 ", 7) + "S+ " + times("T8 ", 9) + "T4 "},
       // Held up and less than twice as fast: one thread tried again every
       // 8 stages; either side of a speed-up of 2, and beyond.
-      {"the team 1.5 times as fast", 1 / 1.5, 1 / 1.5, 1,
-       "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
-      {"the team 1.9 times as fast", 1 / 1.9, 1 / 1.9, 1,
-       "T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
-      {"the team 2.1 times as fast", 1 / 2.1, 1 / 2.1, 1,
-       "T8 O4 " + times("T8 ", 16)},
-      {"the team 3.3 times as fast", 0.3, 0.3, 1, "T8 O4 " + times("T8 ", 16)},
-      // Slower from its fifth stage than one thread was: one thread at
+      {"the team 1.5 times as fast", 1 / 1.5, 1 / 1.5, 1, "",
+       "S+ T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
+      {"the team 1.9 times as fast", 1 / 1.9, 1 / 1.9, 1, "",
+       "S+ T8 O4 " + times("T8 ", 7) + "O4 " + times("T8 ", 7) + "O4 T8 "},
+      {"the team 2.1 times as fast", 1 / 2.1, 1 / 2.1, 1, "",
+       "S+ T8 O4 " + times("T8 ", 16)},
+      {"the team 3.3 times as fast", 0.3, 0.3, 1, "",
+       "S+ T8 O4 " + times("T8 ", 16)},
+      // Slower from its third stage than one thread was: one thread at
       // once, the team tried again every 8 stages.
-      {"the team faster, then slower", 0.5, 2.0, 1,
-       "T8 O4 T8 T8 T8 T8 " + times("O8 ", 7) + "T4 " + times("O8 ", 4) +
+      {"the team faster, then slower", 0.5, 2.0, 1, "",
+       "S+ T8 O4 T8 T8 " + times("O8 ", 7) + "S+ T4 " + times("O8 ", 6) +
            "O4 "},
-      // Never held up, one thread is never tried, however slow the team.
-      {"the team never held up", 2.0, 2.0, 0, times("T8 ", 17) + "T4 "},
-      // Held up from its fifth stage, when it turns slower: one thread is
-      // tried then, and taken.
-      {"the team held up once slower", 0.5, 2.0, 5,
-       times("T8 ", 5) + "O4 " + times("O8 ", 7) + "T4 " + times("O8 ", 4) +
-           "O4 "},
+      // Never held up, one thread is never tried, however slow the team,
+      // and its stages grow to 8 times as long.
+      {"the team never held up", 2.0, 2.0, 0, "", "S+ T8 T16 T32 T64 T20 "},
+      // Held up from its third stage, when it turns slower: one thread is
+      // tried then, and taken. Till then its stages grew.
+      {"the team held up once slower", 0.5, 2.0, 3, "",
+       "S+ T8 T16 T32 O4 " + times("O8 ", 7) + "S+ T4 O8 O8 O4 "},
   };
   std::mt19937 random(23);
   const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
@@ -605,7 +621,7 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
     threading.stage_time = [&](bool team, std::size_t count) {
       stages += (team ? "T" : "O") + std::to_string(count) + " ";
       const double per_sweep = !team               ? 1.0
-                               : ++team_stages < 5 ? c.team
+                               : ++team_stages < 3 ? c.team
                                                    : c.late;
       return std::chrono::duration<double>(per_sweep *
                                            static_cast<double>(count));
@@ -614,14 +630,23 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
     threading.held_up = [&](std::size_t) {
       return c.held_up != 0 && team_stages >= c.held_up;
     };
+    std::size_t samples = 0;
+    threading.team_runs = [&] {
+      const bool runs =
+          samples >= c.samples.size() || c.samples[samples] == '+';
+      ++samples;
+      stages += runs ? "S+ " : "S- ";
+      return runs;
+    };
     Guarded got(values);
     Watchdog watchdog(std::string("plain: weighed, ") + c.name, 1, kThreads);
     ASSERT_TRUE(RunBubblePasses("plain", got.data(), n, sweeps,
                                 watchdog.Progress(), threading));
     EXPECT_EQ(stages, c.stages);
     EXPECT_EQ(got.values(), expected.values());
-    // The helpers once for the run, not for each of its team's stages.
-    EXPECT_EQ(started, kThreads - 1);
+    // The helpers once for the run, not for each of its team's stages, and
+    // not at all where only one thread ran.
+    EXPECT_EQ(started, stages.find('T') != std::string::npos ? kThreads - 1 : 0);
   }
 }
 
@@ -662,6 +687,7 @@ TEST(WeighedRun, ALargeTableByDefaultGoesInStagesOfA64thOfTheRun) {
                                              static_cast<double>(count));
       };
       threading.held_up = [](std::size_t) { return true; };
+      threading.team_runs = [] { return true; };
       Watchdog watchdog("plain: " + std::to_string(n) + " values on 2 CPUs", 1,
                         2);
       ASSERT_TRUE(RunBubblePasses("plain", values.data(), n, kSweeps,

@@ -81,8 +81,8 @@ std::size_t RunSweeps(const Sweeps& sweeps) {
 // later, so that stage after stage the stacks piled up to the memory's end.
 class Team {
  public:
-  Team(const Job& job, const Threading& threading)
-      : shared_(std::make_shared<Shared>(job)), threading_(threading) {}
+  explicit Team(const Threading& threading)
+      : shared_(std::make_shared<Shared>()), threading_(threading) {}
   Team(const Team&) = delete;
   Team& operator=(const Team&) = delete;
   ~Team() {
@@ -101,23 +101,24 @@ class Team {
     }
   }
 
-  // Sweeps [begin, end) on up to `wanted` threads, this one among them.
-  // Returns the passes last shown as done.
-  std::size_t Run(std::size_t begin, std::size_t end, std::size_t wanted,
-                  const PassProgress& progress) {
+  // Sweeps [begin, end) of `job` on up to `wanted` threads, this one among
+  // them. Returns the passes last shown as done.
+  std::size_t Run(const Job& job, std::size_t begin, std::size_t end,
+                  std::size_t wanted, const PassProgress& progress) {
     Shared& shared = *shared_;
     wanted = std::min(wanted, end - begin);
     if (wanted > 1) Start(wanted);
     const std::size_t threads = std::min(wanted, 1 + shared.members);
     const std::size_t chunk =
         threading_.chunk != 0 ? threading_.chunk
-                              : kernels::HandOverChunk(shared.job.n, threads);
+                              : kernels::HandOverChunk(job.n, threads);
     // A stage on more than one thread is published to the members, and
     // ends once they are all done with it.
     const std::unique_ptr<kernels::SweepCount[]> counts(
         threads > 1 ? new kernels::SweepCount[threads] : nullptr);
     if (threads > 1) {
-      shared.stage = {.begin = begin,
+      shared.stage = {.job = &job,
+                      .begin = begin,
                       .end = end,
                       .threads = threads,
                       .counts = counts.get(),
@@ -126,7 +127,7 @@ class Team {
       shared.finished.store(0, std::memory_order_relaxed);
       shared.Publish();
     }
-    const std::size_t shown = RunSweeps({.job = shared.job,
+    const std::size_t shown = RunSweeps({.job = job,
                                          .begin = begin,
                                          .end = end,
                                          .first = 0,
@@ -154,9 +155,15 @@ class Team {
   // for the sweep before their own.
   std::size_t sleeps() const { return sleeps_; }
 
+  // Starts the helpers for a team of `wanted`, if they are not yet.
+  void StartHelpers(std::size_t wanted) {
+    if (wanted > 1) Start(wanted);
+  }
+
  private:
   // A stage as the members read it, once it is published.
   struct Stage {
+    const Job* job = nullptr;
     std::size_t begin = 0;
     std::size_t end = 0;
     std::size_t threads = 0;  // the stage's sweeps go round them
@@ -168,14 +175,11 @@ class Team {
   // What the helpers share with the caller, and keep while one of them may
   // still begin.
   struct Shared {
-    explicit Shared(const Job& run) : job(run) {}
-
     void Publish() {
       published.fetch_add(1, std::memory_order_release);
       WakeAll(published);
     }
 
-    const Job& job;  // only the members touch it, all joined before it goes
     // For each helper started; made when the first are.
     std::unique_ptr<std::atomic<bool>[]> begun;
     std::atomic<std::size_t> joined{0};  // helpers that have begun
@@ -241,7 +245,7 @@ class Team {
       if (first > shared.members) return;
       if (shared.stage.quit) return;
       if (first < shared.stage.threads) {
-        RunSweeps({.job = shared.job,
+        RunSweeps({.job = *shared.stage.job,
                    .begin = shared.stage.begin,
                    .end = shared.stage.end,
                    .first = first,
@@ -288,7 +292,41 @@ bool HeldUp(std::size_t sleeps, std::size_t sweeps, std::size_t threads) {
   return sleeps > threads + 2 * sweeps;
 }
 
-std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
+// Whether the team's threads run side by side at all: a round of its
+// sweeps over a copy of the table's start takes at most 8 times what one
+// thread takes for them. Where other programs take the CPUs, the threads
+// wait on one another by whole time slices: with a busy loop on each of 15
+// CPUs, a stage of 4 rounds over 300,000 numbers took longer than a second,
+// where one thread sorted them all in 1.6 s. On a sample of 17,476 numbers
+// that team took 35 to 57 ms, 100 times one thread's 0.4 ms; on free CPUs
+// 0.4 to 1.1 ms, its threads woken one after another; with 3 of the 15
+// CPUs busy, 0.6 to 1.1 ms. Subtler losses are the stages' to weigh.
+bool TeamRunsOnASample(Team& team, const Job& job, std::size_t wanted) {
+  const std::size_t width = job.kernel.width;
+  // A round of the team, or two for a small one, whose start-up then
+  // weighs more.
+  const std::size_t rounds = wanted < 8 ? 2 : 1;
+  const std::size_t m =
+      std::min(job.n, std::max({std::size_t{16384}, 262144 / wanted,
+                                2 * rounds * wanted * width}));
+  std::vector<std::int32_t> sample(job.values, job.values + m);
+  const Job trial{job.kernel, sample.data(), m,
+                  std::min(m - 1, rounds * wanted * width)};
+  // Not timed: what starting threads costs is paid once a run.
+  team.StartHelpers(wanted);
+  const std::size_t sweeps = (trial.passes + width - 1) / width;
+  using Clock = std::chrono::steady_clock;
+  const auto time = [&](std::size_t threads) {
+    std::copy(job.values, job.values + m, sample.begin());
+    const auto start = Clock::now();
+    team.Run(trial, 0, sweeps, threads, nullptr);
+    return Clock::now() - start;
+  };
+  const auto one = time(1);
+  return time(wanted) <= 8 * one;
+}
+
+std::size_t RunWeighingTheTeam(Team& team, const Job& job, std::size_t sweeps,
                                std::size_t wanted, const Threading& threading,
                                const PassProgress& progress) {
   // Whole rounds of the team: the last round of a stage that ended part
@@ -305,10 +343,15 @@ std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
   std::size_t done = 0;
   std::size_t shown = 0;
   bool held_up = false;  // in the team's last stage
+  // Team stages in a row that were not held up: each such stage is twice
+  // as long as the one before, up to 8 stages' worth, since every stage
+  // ends with the team's threads idle while the last sweeps drain, and
+  // begins with them woken one after another.
+  std::size_t free_stages = 0;
   const auto run = [&](bool with_team, std::size_t count) {
     const std::size_t end = std::min(sweeps, done + count);
     const auto start = std::chrono::steady_clock::now();
-    shown = team.Run(done, end, with_team ? wanted : 1, progress);
+    shown = team.Run(job, done, end, with_team ? wanted : 1, progress);
     const Seconds took = threading.stage_time
                              ? threading.stage_time(with_team, end - done)
                              : std::chrono::steady_clock::now() - start;
@@ -319,21 +362,45 @@ std::size_t RunWeighingTheTeam(Team& team, std::size_t sweeps,
     }
     done = end;
   };
-  run(true, stage);
+  // The team is tried on a sample before its first stage and before each
+  // of its trials while one thread leads, so that a starved team costs the
+  // run a sample, not a stage.
+  const auto team_may = [&] {
+    return threading.team_runs ? threading.team_runs()
+                               : TeamRunsOnASample(team, job, wanted);
+  };
   std::size_t since_trial = 0;
+  if (team_may()) {
+    run(true, stage);
+  } else {
+    run(false, stage);
+  }
   while (done < sweeps) {
     const bool tried = one_pace != Seconds::max();
-    if (!tried || team_pace <= one_pace) {
+    if (team_pace == Seconds::max()) {
+      // Not run yet: its sample found it starved.
+      if (++since_trial >= kStagesBetweenTrials && team_may()) {
+        run(true, stage);
+      } else {
+        run(false, stage);
+      }
+      if (since_trial >= kStagesBetweenTrials) since_trial = 0;
+    } else if (!tried || team_pace <= one_pace) {
       const bool at_risk =
           held_up && (!tried || 2 * team_pace.count() > one_pace.count());
       if (at_risk && (!tried || ++since_trial >= kStagesBetweenTrials)) {
         run(false, trial);
         since_trial = 0;
       } else {
-        run(true, stage);
+        free_stages = held_up ? 0 : std::min<std::size_t>(free_stages + 1, 3);
+        run(true, stage << free_stages);
       }
     } else if (++since_trial >= kStagesBetweenTrials) {
-      run(true, trial);
+      if (team_may()) {
+        run(true, trial);
+      } else {
+        run(false, stage);
+      }
       since_trial = 0;
     } else {
       run(false, stage);
@@ -358,13 +425,13 @@ bool RunBubblePasses(std::string_view name, std::int32_t* values, std::size_t n,
   const std::size_t wanted =
       threading.threads != 0 ? threading.threads : DefaultThreads(n);
   const Job job{*kernel, values, n, passes};
-  Team team(job, threading);
+  Team team(threading);
   std::size_t shown = 0;
   if (wanted > 1 && (threading.stage != 0 ||
                      (threading.threads == 0 && n >= kTeamWeighedFrom))) {
-    shown = RunWeighingTheTeam(team, sweeps, wanted, threading, progress);
+    shown = RunWeighingTheTeam(team, job, sweeps, wanted, threading, progress);
   } else {
-    shown = team.Run(0, sweeps, wanted, progress);
+    shown = team.Run(job, 0, sweeps, wanted, progress);
   }
   if (progress && shown < passes) progress(passes, passes);
   return true;
