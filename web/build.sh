@@ -33,10 +33,11 @@ fi
 
 site=build-web/site
 rm -rf "$site"
-mkdir -p "$site/vendor" "$site/threads" "$site/single"
+mkdir -p "$site/vendor" "$site/threads" "$site/single" "$site/steps"
 # The page's files, not site/package.json: that one tells Node its
 # modules are modules.
 cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest "$site/"
+cp web/site/steps/*.js "$site/steps/"
 node web/tools/icons.mjs "$site/icons"
 cp build-web/threads/wyszukiwanie_binarne.{js,wasm,worker.js} "$site/threads/"
 cp build-web/single/wyszukiwanie_binarne.{js,wasm} "$site/single/"

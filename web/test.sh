@@ -5,9 +5,10 @@
 #  - the page's modules that need no browser, each web/test/*.mjs, under
 #    Node;
 #  - web/tools/serve.js's answers to bad paths;
-#  - the page in Chromium, Firefox and WebKitGTK (web/test/browser.test.mjs,
-#    through web/tools/browsers.mjs), against the native program of the
-#    build folder given (default: build), all on one build of the site.
+#  - the page in Chromium, Firefox and WebKitGTK (web/test/browser/, a file
+#    an area of the page, through web/tools/browsers.mjs), against the
+#    native program of the build folder given (default: build), all on one
+#    build of the site.
 # Installs the npm packages the page and its tests need (npm ci). Exits
 # with 77, after saying why, when tools are missing.
 #   web/test.sh [NATIVE_BUILD_FOLDER]            all of it, one engine after another
@@ -72,8 +73,10 @@ browser_suite() {  # engine
   # failed, which is where ./test.sh looks for why.
   report=$(mktemp)
   set +e
-  WB_NATIVE="$native/wyszukiwanie_binarne" WB_ENGINE=$1 node --test web/test/browser.test.mjs |
-    tee "$report"
+  # One file at a time: each starts a browser of its own, and the memory
+  # and thread counts they check are the page's alone.
+  WB_NATIVE="$native/wyszukiwanie_binarne" WB_ENGINE=$1 \
+    node --test --test-concurrency=1 web/test/browser/*.test.mjs | tee "$report"
   status=${PIPESTATUS[0]}
   set -e
   if [ "$status" -ne 0 ]; then
@@ -118,12 +121,8 @@ for variant in threads single; do
 done
 
 echo "== web: the page's modules under Node" >&2
-# Every module test but the browser suite, which runs once per engine below.
-unit=()
-for file in web/test/*.test.mjs; do
-  [ "$file" = web/test/browser.test.mjs ] || unit+=("$file")
-done
-node --test "${unit[@]}"
+# The browser suite, in web/test/browser/, runs once per engine below.
+node --test web/test/*.test.mjs
 echo "== web: the static server's answers to bad paths" >&2
 node --test web/test/serve.test.js
 

@@ -4,7 +4,7 @@
 import { LineDiscipline } from './line.js';
 import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
-import { StepsPicture } from './steps-view.js';
+import { StepsPicture } from './steps/view.js';
 import { kExamples, exampleInput, listedNumbers, readAddress, runData,
          writeAddress } from './examples.js';
 import { ProgramMessages } from './program-messages.js';

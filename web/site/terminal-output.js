@@ -85,7 +85,7 @@ function cutPoint(bytes, start, end, columns, needed) {
 // erased), so a number typed key by key moves as a whole. A space that
 // would begin a row is left out; a word as wide as the row is cut, as
 // before. Escape sequences go through unread.
-export function wrapAtSpaces(bytes, cols, column = 0, word = new Uint8Array(0)) {
+export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0)) {
   const out = [];
   let col = column;
   const width = (list) => list.filter((b) => b < 0x80 || b >= 0xc0).length;
@@ -113,7 +113,7 @@ export function wrapAtSpaces(bytes, cols, column = 0, word = new Uint8Array(0)) 
       continue;
     }
     if (c === 0x20) {
-      if (col >= cols) {
+      if (col >= columns) {
         spaceAtEnd = true;
         continue;
       }
@@ -129,13 +129,13 @@ export function wrapAtSpaces(bytes, cols, column = 0, word = new Uint8Array(0)) 
       if (spaceAtEnd) {
         spaceAtEnd = false;
         newRow();
-      } else if (col >= cols && start > 0 && letters.length > 0) {
+      } else if (col >= columns && start > 0 && letters.length > 0) {
         // Back to the word's start, the row's rest erased, the word again.
         out.push(...new TextEncoder().encode(`\x1b[${start + 1}G\x1b[K`));
         newRow();
         out.push(...letters);
         col = width(letters);
-      } else if (col >= cols) {
+      } else if (col >= columns) {
         col = 0;  // the terminal's own wrap
         start = 0;
       }
@@ -157,7 +157,7 @@ export function wrapAtSpaces(bytes, cols, column = 0, word = new Uint8Array(0)) 
       col = Math.max(0, col - 1);
       letters.pop();
     } else if (c === 0x09) {
-      col = Math.min(cols, (Math.floor(col / 8) + 1) * 8);
+      col = Math.min(columns, (Math.floor(col / 8) + 1) * 8);
     }
     if (c !== 0x08) letters = [];
     start = col - letters.length;

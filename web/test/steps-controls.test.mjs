@@ -3,7 +3,7 @@
 //   node --test web/test/steps-controls.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { keyCommand, speedWords } from '../site/steps-controls.js';
+import { keyCommand, speedWords } from '../site/steps/controls.js';
 
 // A key pressed with the focus on `where`: the picture, a button or the
 // speed slider.

@@ -2,7 +2,7 @@
 //   node --test web/test/steps-exports.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { passTable, toCsv, toMarkdown, worksheets } from '../site/steps-exports.js';
+import { passTable, toCsv, toMarkdown, worksheets } from '../site/steps/exports.js';
 import { fixture, logOf } from './fixtures/step-log.mjs';
 
 test('the pass table, and the blank copy for students', () => {

@@ -2,7 +2,7 @@
 //   node --test web/test/steps-model.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { StepLog, endOfPass } from '../site/steps-model.js';
+import { StepLog, endOfPass } from '../site/steps/model.js';
 import { kRecordShapes } from '../site/step-schema.js';
 import { fixture, logOf } from './fixtures/step-log.mjs';
 

@@ -3,7 +3,7 @@
 //   node --test web/test/steps-playback.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Playback, kSpeeds } from '../site/steps-playback.js';
+import { Playback, kSpeeds } from '../site/steps/playback.js';
 
 // A millisecond at a time: this Node's mock runs no timer set within a tick.
 function advance(t, ms) {

@@ -3,7 +3,7 @@
 //   node --test web/test/steps-words.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { caption, spoken } from '../site/steps-words.js';
+import { caption, spoken } from '../site/steps/words.js';
 import { fixture, logOf } from './fixtures/step-log.mjs';
 
 // The `k`-th state (from 0) of a kind.

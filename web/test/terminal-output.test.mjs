@@ -4,16 +4,16 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { wrapAtSpaces } from '../site/terminal-output.js';
 
-// Rows of `cols` columns, drawn as xterm.js draws them with convertEol:
+// Rows `columns` wide, drawn as xterm.js draws them with convertEol:
 // a line feed starts a row, a full row wraps, CSI G and CSI K move and erase.
-function draw(writes, cols) {
+function draw(writes, columns) {
   const rows = [[]];
   let x = 0;
   for (const piece of writes) {
     const row = rows[rows.length - 1];
     const before = row.slice(0, x).join('');
     const word = new TextEncoder().encode(before.slice(before.lastIndexOf(' ') + 1));
-    const text = new TextDecoder().decode(wrapAtSpaces(new TextEncoder().encode(piece), cols, x, word));
+    const text = new TextDecoder().decode(wrapAtSpaces(new TextEncoder().encode(piece), columns, x, word));
     for (let i = 0; i < text.length; ++i) {
       const c = text[i];
       const escape = /^\x1b\[(\d*)([GK])/.exec(text.slice(i));
@@ -27,7 +27,7 @@ function draw(writes, cols) {
       } else if (c === '\r') {
         x = 0;
       } else {
-        if (x >= cols) {
+        if (x >= columns) {
           rows.push([]);
           x = 0;
         }
@@ -50,7 +50,7 @@ test('a line wider than the terminal wraps at a space, never inside a word', () 
     ['a Polish letter is one column', 8, ['zażółć gęślą'], ['zażółć', 'gęślą']],
     ['a line that fits is left as it is', 80, ['| przedzial:  ---  ^^^\n'], ['| przedzial:  ---  ^^^', '']],
   ];
-  for (const [name, cols, writes, rows] of cases) {
-    assert.deepEqual(draw(writes, cols), rows, name);
+  for (const [name, columns, writes, rows] of cases) {
+    assert.deepEqual(draw(writes, columns), rows, name);
   }
 });

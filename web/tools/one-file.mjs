@@ -15,23 +15,24 @@ const inline = (code) => code.replace(/<\/(script)/gi, '<\\/$1');
 
 // The page's modules as one module: each becomes a function's scope that
 // returns what it exports, in the order their imports need. Their imports
-// are all of the form `import { a, b } from './m.js';` and `import('./m.js')`.
+// are all of the form `import { a, b } from './m.js';` and `import('./m.js')`,
+// the address relative to the importing module ('./steps/m.js', '../m.js').
 function bundle(entry, replaced) {
-  const done = new Map();  // module name -> its variable
+  const done = new Map();  // module name, from the site's top -> its variable
   const parts = [];
   const variable = (name) => '$' + name.replace(/\.js$/, '').replace(/\W/g, '_');
+  const kStatic = /^import \{([^}]*)\} from '(\.\.?\/[\w/.-]+\.js)';$/gm;
+  const kDynamic = /\bimport\('(\.\.?\/[\w/.-]+\.js)'\)/g;
   const visit = (name, top) => {
     if (done.has(name)) return;
     done.set(name, variable(name));
+    const at = (address) => path.posix.join(path.posix.dirname(name), address);
     let code = replaced[name] ?? read(name);
-    const imports = [...code.matchAll(/^import \{([^}]*)\} from '\.\/([\w-]+\.js)';$/gm)];
-    const dynamic = [...code.matchAll(/\bimport\('\.\/([\w-]+\.js)'\)/g)];
-    for (const [, , from] of imports) visit(from, false);
-    for (const [, from] of dynamic) visit(from, false);
-    code = code.replace(/^import \{([^}]*)\} from '\.\/([\w-]+\.js)';$/gm,
-                        (_, names, from) => `const {${names.replace(/ as /g, ': ')}} = ${variable(from)};`);
-    code = code.replace(/\bimport\('\.\/([\w-]+\.js)'\)/g,
-                        (_, from) => `Promise.resolve(${variable(from)})`);
+    for (const [, , from] of code.matchAll(kStatic)) visit(at(from), false);
+    for (const [, from] of code.matchAll(kDynamic)) visit(at(from), false);
+    code = code.replace(kStatic, (_, names, from) =>
+      `const {${names.replace(/ as /g, ': ')}} = ${variable(at(from))};`);
+    code = code.replace(kDynamic, (_, from) => `Promise.resolve(${variable(at(from))})`);
     if (/^\s*import\b/m.test(code)) throw new Error(`${name}: an import this tool does not know`);
     const exported = [...code.matchAll(/^export (?:async )?(?:function|class|const|let) (\w+)/gm)]
       .map((m) => m[1]);

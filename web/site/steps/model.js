@@ -4,7 +4,7 @@
 // showed; nothing here sorts or searches: an exchange is applied because
 // the program's record says it happened. The records' shape is the
 // program's own (step-schema.js, made from it).
-import { kRecordShapes, kSketchBuckets, kStepsTableMost } from './step-schema.js';
+import { kRecordShapes, kSketchBuckets, kStepsTableMost } from '../step-schema.js';
 
 // The records of one run, as they arrive in batches of whole lines.
 export class StepLog {

@@ -4,13 +4,13 @@
 // the search's range under them, and the lines that carry such a row on)
 // keeps its spaces and never wraps; it scrolls sideways where it is too
 // wide. Other lines wrap at spaces.
-import { el } from './element.js';
+import { el } from '../element.js';
 
 // A row of columns: two spaces between words, or an indent deeper than a
 // sentence's, which only a carried-on row has.
 const isColumns = (line) => /\S {2,}/.test(line) || /^ {3,}/.test(line);
 
-// In place of what `box` held; `words`: the caption (steps-words.js),
+// In place of what `box` held; `words`: the caption (words.js),
 // whose lines after the record's are the page's own.
 export function showStep(box, state, words) {
   box.replaceChildren();

@@ -1,7 +1,7 @@
 // More than 20 numbers drawn whole, not each comparison: the table before
 // and after the sort (canvases), the exchanges per pass, and the summary.
-import { el } from './element.js';
-import { counted, kNumbers } from './plurals.js';
+import { el } from '../element.js';
+import { counted, kNumbers } from '../plurals.js';
 
 // In place of what `box` held.
 export function drawLarge(box, state) {

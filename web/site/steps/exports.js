@@ -1,8 +1,8 @@
 // What a small run's steps give to take away: its pass table, from the
-// states of steps-model.js, as CSV or Markdown, and worksheets to print:
+// states of model.js, as CSV or Markdown, and worksheets to print:
 // the sort's passes and the search's calls, with the data and blank cells.
-import { el } from './element.js';
-import { counted, kNumbers } from './plurals.js';
+import { el } from '../element.js';
+import { counted, kNumbers } from '../plurals.js';
 
 // The pass table of a small run: the values before the sort, then after
 // each pass with its exchanges. `blank`: the students' copy, whose rows

@@ -5,7 +5,7 @@
 // none covers another at any scale: the words over the bars, the values
 // over (or, for negatives, under) their bars, the slot numbers, the range
 // or the tail, and its name.
-import { el } from './element.js';
+import { el } from '../element.js';
 
 const kWidth = 600;                  // the drawing, in its own units
 const kMarkFont = 12;

@@ -1,20 +1,20 @@
 // The picture of the program's steps beside the terminal: the states of
-// steps-model.js drawn one at a time, with controls to play, pause and step
+// model.js drawn one at a time, with controls to play, pause and step
 // either way, a polite live region that says each step's words, and the pass
 // table to download. It draws what the records say and computes nothing of
 // the sort or the search itself. Each part is a module of its own; this one
 // puts them in their order and passes the state shown to each.
-import { StepLog, endOfPass } from './steps-model.js';
-import { el } from './element.js';
-import { StepControls } from './steps-controls.js';
-import { Playback } from './steps-playback.js';
-import { BarsPicture } from './steps-bars.js';
-import { drawLarge } from './steps-large.js';
-import { drawCalls } from './steps-calls.js';
-import { caption, sayStep } from './steps-words.js';
-import { showStep } from './steps-quote.js';
-import { LargeMode } from './steps-screen.js';
-import { PassTableDownloads } from './steps-exports.js';
+import { StepLog, endOfPass } from './model.js';
+import { el } from '../element.js';
+import { StepControls } from './controls.js';
+import { Playback } from './playback.js';
+import { BarsPicture } from './bars.js';
+import { drawLarge } from './large.js';
+import { drawCalls } from './calls.js';
+import { caption, sayStep } from './words.js';
+import { showStep } from './quote.js';
+import { LargeMode } from './screen.js';
+import { PassTableDownloads } from './exports.js';
 
 export class StepsPicture {
   constructor(section) {

@@ -3,7 +3,7 @@
 // element. Where it does not (a phone's browser that gives it to videos
 // alone), the picture still covers the page. Esc, or the button again,
 // brings the page back.
-import { el } from './element.js';
+import { el } from '../element.js';
 
 export class LargeMode {
   // The button goes at the end of `section`, which it shows large;

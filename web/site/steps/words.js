@@ -5,7 +5,7 @@
 // words for a screen reader, whose reading of the console's symbols
 // ("Tab[1] = 4 >  Tab[2] = 2", "3*[8*") says nothing, with each symbol
 // put in words and the rest left as the program wrote it.
-import { el } from './element.js';
+import { el } from '../element.js';
 
 export function caption(state) {
   const lines = state.text.split('\n').map((line) => line.trim().replace(/ {2,}/g, ' '));

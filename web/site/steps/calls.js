@@ -1,6 +1,6 @@
 // The search's calls as rows, each indented by its depth and drawn over
 // the positions 1..n; the last is the one shown.
-import { el } from './element.js';
+import { el } from '../element.js';
 
 // In place of what `box` held.
 export function drawCalls(box, state) {

@@ -1,8 +1,8 @@
 // The picture's controls: its buttons and speed slider, the keys that do
 // the same, and the list of those keys.
-import { el } from './element.js';
-import { delayOf, kSpeeds } from './steps-playback.js';
-import { pluralForm } from './plurals.js';
+import { el } from '../element.js';
+import { delayOf, kSpeeds } from './playback.js';
+import { pluralForm } from '../plurals.js';
 
 // A command, its button's label, and its key.
 const kButtons = [

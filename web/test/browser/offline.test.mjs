@@ -1,0 +1,280 @@
+// Offline and the service worker: a static host, one that never
+// isolates, the page of one file, and the page installed as an app.
+// The setup and how to run it: setup.mjs.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+import { root, serve, stop } from '../../tools/browsers.mjs';
+import {
+  browser, consoleErrors, engine, giveFile, kPrompt, nativeRun, nothingForeign, oneThreadSaid,
+  open, pressAtPause, randomNumbers, result, servers, sharedMemory, test, typeKeys,
+  typeReadmeExample, waitForGreeting,
+} from './setup.mjs';
+
+// A teacher's copy on a USB stick or in an e-mail: the page of one file,
+// opened from disk, runs the dialogue on one thread and asks nothing of
+// any network; the site's own page, opened from disk, says what to do.
+test('the page of one file runs from disk, exactly and with no request; the site from disk says what to do', async (t) => {
+  await t.test('the page of one file', async () => {
+    const page = await browser.newPage();
+    const requests = [];
+    page.on('request', (address) => {
+      if (!/^(data|blob):/.test(address)) requests.push(address);
+    });
+    page.on('consoleError', (text) => consoleErrors.push(text));
+    const file = pathToFileURL(path.join(root, 'build-web/wyszukiwanie_binarne.html')).href;
+    await page.goto(file + '?test');
+    await waitForGreeting(page);
+    assert.match(await page.textContent('#status'), /program na jeden wątek: program działa na jednym wątku/);
+    await typeReadmeExample(page);
+    // The steps drawn from a file given to it, as on the site.
+    await page.check('#steps');
+    const input = '5 3 8 1 0 8\n';
+    const steps = await giveFile(page, input);
+    assert.equal(steps.out.split('\n').filter((l) => !l.startsWith('| ')).join('\n'),
+                 nativeRun(input).out);
+    assert.ok(await page.evaluate(() => wbPage.steps.includes('"e":"result"')));
+    // Only the file itself, which some engines list as its own request.
+    assert.deepEqual(requests.filter((address) => !address.startsWith(file)), []);
+    assert.deepEqual(await page.evaluate(() => performance.getEntriesByType('resource')
+      .map((entry) => entry.name).filter((name) => !/^(data|blob):/.test(name))), []);
+    await page.close();
+  });
+  // Beside the site on an isolating host, as the site's copy of it is: it
+  // has only its one-thread build, so it must not take threads there.
+  await t.test('the page of one file served cross-origin isolated', async () => {
+    // Nor does it ask for the site's service worker, which its own policy
+    // would refuse, with an error on the console.
+    const page = await browser.newPage();
+    page.on('consoleError', (text) => consoleErrors.push(text));
+    await page.goto(servers.isolated.url + 'wyszukiwanie_binarne.html?test');
+    await waitForGreeting(page);
+    const input = Array.from({ length: 200 }, (_, i) => (i * 7919) % 1000 - 500 || 1)
+      .join('\n') + '\n0\n3\n';
+    const run = await giveFile(page, input);
+    assert.equal(run.out, nativeRun(input).out);
+    assert.equal(await page.evaluate(() => wbPage.workers), 0);
+    await page.close();
+  });
+  await t.test("the site's index.html from disk", async () => {
+    const page = await browser.newPage();
+    await page.goto(pathToFileURL(path.join(root, 'build-web/site/index.html')).href);
+    await page.waitForFunction(() => !document.getElementById('from-disk').hidden);
+    const said = await page.textContent('#from-disk');
+    assert.match(said, /otwarta z dysku/);
+    assert.match(said, /python3 -m http\.server/);
+    assert.equal(await page.getAttribute('#from-disk a', 'href'), 'wyszukiwanie_binarne.html');
+    await page.close();
+  });
+});
+
+// Installed as an app: the manifest names the page, its icons are there
+// in the sizes it says, and the browser finds nothing that stops it
+// installing (Chromium's own check, where the engine has it).
+test('the manifest and its icons make the page installable', async (t) => {
+  const page = await open();
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const response = await fetch(link.href);
+    const data = await response.json();
+    const base = new URL(link.href);
+    const icons = [];
+    for (const icon of data.icons) {
+      const got = await fetch(new URL(icon.src, base));
+      const bytes = new Uint8Array(await got.arrayBuffer());
+      // A PNG's width and height stand at bytes 16 to 23.
+      const view = new DataView(bytes.buffer);
+      icons.push({ ...icon, status: got.status, served: got.headers.get('Content-Type'),
+                   width: icon.type === 'image/png' ? view.getUint32(16) : null,
+                   height: icon.type === 'image/png' ? view.getUint32(20) : null });
+    }
+    return { data, icons, startUrl: new URL(data.start_url, base).href,
+             scope: new URL(data.scope, base).href, page: location.href };
+  });
+  const { data, icons } = manifest;
+  assert.equal(data.lang, 'pl');
+  assert.ok(data.name && data.short_name.length <= 12, data.short_name);
+  assert.equal(data.display, 'standalone');
+  assert.equal(manifest.startUrl, manifest.scope);
+  assert.ok(manifest.page.startsWith(manifest.scope));
+  for (const icon of icons) {
+    assert.equal(icon.status, 200, icon.src);
+    assert.equal(icon.served.split(';')[0], icon.type, icon.src);
+    if (icon.type === 'image/png') assert.equal(`${icon.width}x${icon.height}`, icon.sizes);
+  }
+  const sizes = icons.filter((icon) => icon.type === 'image/png').map((icon) => icon.sizes);
+  assert.ok(sizes.includes('192x192') && sizes.includes('512x512'), sizes.join());
+  assert.ok(icons.some((icon) => icon.purpose === 'maskable'));
+  // Chromium's own verdict, asked over its protocol; the other engines have
+  // none to ask.
+  if (engine === 'chromium') {
+    const cdp = await page.page.context().newCDPSession(page.page);
+    const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, []);
+  } else {
+    t.diagnostic(`${engine}: no installability check to ask`);
+  }
+  await page.close();
+});
+
+// A host that sends no headers of its own, as most free ones: Python's.
+// The page's service worker isolates it after one reload and keeps its
+// files; with the server gone, the page runs from the cache as it ran
+// online, on as many threads, and takes typed keys; a new build takes the
+// old one's place.
+test('on a plain static host the page isolates itself, then works offline, and takes a new build', async (t) => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-static-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  const python = (port) => serve('python3', ['-u', '-m', 'http.server', String(port),
+                                             '--bind', '127.0.0.1', '--directory', copy],
+                                 { quiet: true });
+  servers.static = await python(0);
+  const port = new URL(servers.static.url).port;
+  let page;
+  const reload = async () => {
+    await page.reload();
+    await waitForGreeting(page);
+  };
+  // Typed key by key, as a person types: the line shows as it is typed,
+  // and the program answers it.
+  const dialogue = async () => {
+    await typeKeys(page, '5 3 8 0 8');
+    await page.waitForFunction(() => wbPage.screen().includes('5 3 8 0 8'));
+    await typeKeys(page, '\n');
+    await pressAtPause(page);
+    const run = await result(page);
+    const expected = nativeRun('5 3 8 0 8\n');
+    assert.equal(run.out, expected.out + kPrompt + '\n');
+    assert.equal(run.err, expected.err);
+    assert.equal(run.status, expected.status);
+  };
+  // Enough numbers for the sort to take a thread for each CPU the browser
+  // reports, up to the program's most (threads-web.cc: each thread's stack
+  // comes from the module's fixed memory). Returns the run's threads, 0
+  // where the browser gives no shared memory and the page says so.
+  const kMostThreads = 16;
+  const input = randomNumbers(20000);
+  const oneThread = `${browser.version} has no SharedArrayBuffer, isolated or not: the page runs on one thread`;
+  const sortsOnEveryCpu = async () => {
+    const run = await giveFile(page, input);
+    assert.equal(run.out, nativeRun(input).out);
+    if (!await sharedMemory(page)) {
+      await oneThreadSaid(page, run);
+    } else {
+      const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
+      assert.match(await page.textContent('#status'),
+                   new RegExp(`^Sortowanie na ${Math.min(cpus, kMostThreads)} wątkach`));
+      assert.equal(run.workers, Math.min(cpus, kMostThreads));
+    }
+    return run.workers;
+  };
+  const notice = () => page.textContent('#offline');
+  try {
+    let online;
+    await t.test('isolated after one reload, it sorts on every CPU the browser reports', async (t) => {
+      page = await open('static', { greeting: false });
+      // The first page reloads itself once its service worker is active.
+      await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
+                                       wbPage.out.startsWith('Program'));
+      await t.test('its navigation timing says it was reloaded', {
+        skip: !browser.capabilities.reloadTypeAfterIsolation &&
+          `${browser.version} calls a reload into isolation a 'navigate'`,
+      }, async () => {
+        assert.equal(await page.evaluate(() => performance.getEntriesByType('navigation')[0].type),
+                     'reload');
+      });
+      assert.equal(await notice(), '');
+      online = await sortsOnEveryCpu();
+      if (online === 0) t.skip(oneThread);
+    });
+    // A typed run last, as a person leaves the page: its numbers are then
+    // in the page's address, which the reload keeps.
+    await t.test('with the server stopped, a reload takes typed keys and sorts on as many threads', async (t) => {
+      await page.click('#again');
+      await waitForGreeting(page);
+      await dialogue();
+      assert.equal(new URL(await page.url()).hash, '#kroki=0&liczby=5,3,8&szukana=8');
+      await stop(servers.static);
+      await reload();
+      assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      assert.match(await notice(), /kopii zapisanej w przeglądarce/);
+      await dialogue();
+      assert.equal(await sortsOnEveryCpu(), online);
+      if (online === 0) t.diagnostic(oneThread);
+    });
+    await t.test("the installed app's start address opens from the copy", async () => {
+      const start = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel="manifest"]');
+        const manifest = await (await fetch(link.href)).json();
+        return new URL(manifest.start_url, link.href).href + '?test';
+      });
+      await page.goto(start);
+      await waitForGreeting(page);
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      assert.match(await notice(), /kopii zapisanej w przeglądarce/);
+    });
+    await t.test("a new build's files replace the cached ones", async () => {
+      fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
+      const version = spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy],
+                                { encoding: 'utf8' }).stdout.trim();
+      servers.static = await python(port);
+      await reload();
+      assert.equal(await notice(), '');
+      // The new service worker installs, takes over and drops the old cache.
+      await page.evaluate(async (name) => {
+        while ((await caches.keys()).join() !== name) {
+          await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+      }, 'wyszukiwanie_binarne-' + version);
+      await stop(servers.static);
+      await reload();
+      await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+      const style = await page.evaluate(async () => (await fetch('style.css')).text());
+      assert.match(style, /nowa wersja/);
+      await dialogue();
+    });
+  } finally {
+    await page?.close();
+    await stop(servers.static);
+    delete servers.static;
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// A host that never isolates the page: no headers from the server, and a
+// service worker that adds none. The page reloads once for its service
+// worker, is still not isolated, and runs on one thread rather than
+// reload again.
+test('on a host that never isolates it, the page reloads once, then runs on one thread', async () => {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-never-'));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  fs.writeFileSync(path.join(copy, 'service-worker.js'),
+                   "self.addEventListener('install', () => self.skipWaiting());\n" +
+                   "self.addEventListener('activate', (event) => event.waitUntil(self.clients.claim()));\n");
+  // The tab counts the page's loads before any script of its own runs.
+  const index = path.join(copy, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<meta charset="utf-8">',
+    '<meta charset="utf-8">\n<script>sessionStorage.setItem("loads", ' +
+    'String(Number(sessionStorage.getItem("loads")) + 1));</script>'));
+  servers.never = await serve('node', ['web/tools/serve.js', copy, '0', '--no-isolation']);
+  try {
+    const page = await open('never', { greeting: false });
+    // A page that reloads on and on never greets: a third load ends the wait.
+    await page.waitForFunction(() => Number(sessionStorage.getItem('loads')) > 2 ||
+      (globalThis.wbPage !== undefined && wbPage.out.startsWith('Program')));
+    assert.equal(await page.evaluate(() => Number(sessionStorage.getItem('loads'))), 2);
+    assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
+    assert.match(await page.textContent('#status'), /jednym wątku/);
+    await page.close();
+  } finally {
+    await stop(servers.never);
+    delete servers.never;
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+nothingForeign();

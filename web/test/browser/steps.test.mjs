@@ -1,0 +1,481 @@
+// The steps' picture: the switch, each step drawn, shared addresses,
+// the keys, the pass table's downloads, the large mode, the bars' motion.
+// The setup and how to run it: setup.mjs.
+import assert from 'node:assert/strict';
+import { launch } from '../../tools/browsers.mjs';
+import {
+  axeFindsNothing, browser, consoleErrors, drawn, engine, generator, giveFile, native, nativeRun,
+  nothingForeign, open, pressAtPause, result, servers, stepRecords, test, transition, typeKeys,
+  viewport, waitForGreeting, withSharedMemory,
+} from './setup.mjs';
+
+test('the steps switch runs the program with --kroki', async () => {
+  const page = await open();
+  await page.check('#steps');
+  const input = '5 3 8 0 8\n';
+  const run = await giveFile(page, input);
+  const plain = nativeRun(input);
+  const steps = run.out.split('\n').filter((line) => line.startsWith('| '));
+  assert.ok(steps.some((line) => line.includes('zamian')), run.out);
+  assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
+               plain.out);
+  // The steps but the sort's time, what it measures and the kernel that
+  // sorted (a processor's own in a console, WebAssembly's here; a browser's
+  // clock may be too coarse for it, and then that is all it says), as the
+  // native program shows them.
+  const noTime = (lines) => lines.filter((line) =>
+    !/^\| (czas sortowania|na jedno porownanie|\(przy tak malym n|mierzone jest|\(wektory procesora)/
+      .test(line));
+  const native = nativeRun(input, ['--kroki']).out.split('\n')
+    .filter((line) => line.startsWith('| '));
+  assert.deepEqual(noTime(steps), noTime(native));
+  assert.equal(run.status, 0);
+  await page.close();
+});
+
+const slotsFrom = (first, last) =>
+  Array.from({ length: Math.max(0, last - first + 1) }, (_, k) => first + k);
+
+// The picture after each record, against the record itself: the pair it
+// names marked, holding the values it names, exchanged as it says; the
+// sorted tail from the pass's end; the search's range and middle. The
+// values drawn after the sort are the native program's sorted listing.
+function checkDrawn(now, before, record, k, records, ctx) {
+  assert.equal(now.step, `${k + 1} z ${records.length}`);
+  assert.equal(now.quote, record.text);
+  assert.match(now.quoteFont, /monospace/);
+  assert.equal(now.said, record.text);
+  const n = ctx.n;
+  if (record.e === 'sort') {
+    assert.deepEqual(now.values, record.values);
+  } else if (record.e === 'compare') {
+    const i = record.i;
+    assert.deepEqual(before.values.slice(i - 1, i + 1), [record.left, record.right]);
+    assert.deepEqual(now.values.slice(i - 1, i + 1),
+                     record.exchanged ? [record.right, record.left] : [record.left, record.right]);
+    const rest = (values) => values.filter((_, slot) => slot !== i - 1 && slot !== i);
+    assert.deepEqual(rest(now.values), rest(before.values));
+  } else if (record.e === 'passEnd') {
+    ctx.sortedFrom = record.sortedFrom;
+  } else if (record.e === 'sortEnd') {
+    ctx.sortedFrom = 1;
+    assert.deepEqual(now.values, ctx.sorted);
+  } else if (record.e === 'call') {
+    ctx.calls.push([record.depth, record.lower, record.upper]);
+  }
+  if (record.e !== 'compare') assert.deepEqual(now.values, before ? before.values : now.values);
+  assert.deepEqual(now.compared, record.e === 'compare' ? [record.i, record.i + 1] : []);
+  const searching = ctx.calls.length > 0;
+  assert.deepEqual(now.sorted, searching ? slotsFrom(1, n)
+                                         : ctx.sortedFrom ? slotsFrom(ctx.sortedFrom, n) : []);
+  assert.deepEqual(now.calls, ctx.calls);
+  const probe = record.e === 'call' && !record.empty;
+  assert.deepEqual(now.range, probe ? [record.lower, record.upper] : null);
+  assert.deepEqual(now.middle, probe ? [record.middle] : []);
+  if (probe) assert.equal(now.values[record.middle - 1], record.value);
+  const found = record.e === 'result' && record.position > 0;
+  assert.deepEqual(now.found, found ? [record.position] : []);
+  assert.deepEqual(now.equal, found ? slotsFrom(record.equalFrom, record.equalTo) : []);
+}
+
+function sortedListing(out) {
+  const lines = out.split('\n');
+  const at = lines.indexOf('Wprowadzone liczby po posortowaniu');
+  return lines[at + 1].split(/[,\s]+/).filter(Boolean).map(Number);
+}
+
+// Small tables, duplicates and the int32 limits among them, and a number
+// to find that is there or not.
+function randomSmallTable(r, n) {
+  const values = [];
+  for (let i = 0; i < n; ++i) {
+    const pick = r.below(10);
+    values.push(pick === 0 ? 2147483647 : pick === 1 ? -2147483648 : (r.below(19) - 9) || 4);
+  }
+  const sought = n > 0 && r.below(2) === 0 ? r.pick(values) : r.below(21) - 10;
+  return values.join(' ') + ' 0\n' + sought + '\n';
+}
+
+test('the picture draws each of the program\'s steps, and a step back shows the same', async (t) => {
+  const page = await open();
+  await page.check('#steps');
+  const r = generator(25);
+  for (const n of [0, 1, 2 + r.below(6), 8 + r.below(8), 20]) {
+    const input = randomSmallTable(r, n);
+    await t.test(`${n} numbers: ${JSON.stringify(input)}`, async () => {
+      const run = await giveFile(page, input);
+      const records = stepRecords(await page.evaluate(() => wbPage.steps));
+      const ctx = { n, sortedFrom: 0, calls: [], sorted: sortedListing(nativeRun(input).out) };
+      assert.equal(run.status, 0);
+      assert.equal(records[0].e, 'sort');
+      assert.equal(records[records.length - 1].e, 'result');
+      await page.focus('#picture svg.bars');
+      await page.keyboard.press('Home');
+      const states = [];
+      for (let k = 0; k < records.length; ++k) {
+        if (k > 0) await page.keyboard.press('ArrowRight');
+        const now = await drawn(page);
+        checkDrawn(now, states[k - 1], records[k], k, records, ctx);
+        states.push(now);
+      }
+      for (let k = records.length - 2; k >= 0; --k) {
+        await page.keyboard.press('ArrowLeft');
+        assert.deepEqual(await drawn(page), states[k], `back to step ${k + 1}`);
+      }
+    });
+  }
+  await page.close();
+});
+
+test('the steps switch restarts a run that has had no input, and no other', async () => {
+  const page = await open();
+  await page.check('#steps');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  await waitForGreeting(page);
+  await page.focus('#terminal textarea');
+  await typeKeys(page, '5 3 8 0 8\n');
+  await page.waitForFunction(() => wbPage.steps.includes('"e":"result"'));
+  await page.waitForFunction(() => document.querySelector('#picture [data-counter="Krok"]'));
+  // With numbers typed, the switch waits for the next run.
+  await page.uncheck('#steps');
+  assert.equal(await page.evaluate(() => wbPage.runs), 2);
+  assert.match(await page.textContent('#picture .picture-note'), /następnego uruchomienia/);
+  // The link is the run's own numbers, with the switch as it now stands.
+  assert.equal(new URL(await page.url()).hash, '#kroki=0&liczby=5,3,8&szukana=8');
+  await page.close();
+});
+
+// A teacher's link, and what a link may not carry.
+test('a shared address opens its example, and an address that is not numbers is refused', async (t) => {
+  const cases = [
+    { hash: '#kroki=1&liczby=7,7,7&szukana=7', numbers: [7, 7, 7], steps: true },
+    { hash: '#kroki=1&liczby=3,-1,2&szukana=9', numbers: [3, -1, 2], steps: true },
+    { hash: '#kroki=0&liczby=5,-2,9&szukana=9', numbers: [5, -2, 9], steps: false },
+    // Each refused for its fault, named.
+    { hash: '#kroki=1&liczby=1,alert(1)&szukana=7', fault: /liczba 2: „alert\(1\)” nie jest liczbą całkowitą/ },
+    { hash: '#liczby=' + '1,'.repeat(1000) + '1&szukana=1', fault: /1001 liczb, a link mieści najwyżej 1000 liczb/ },
+    { hash: '#kroki=1&liczby=1,99999999999&szukana=1', fault: /poza zakresem od -2147483648 do 2147483647/ },
+    { hash: '#liczby=4,0,2&szukana=1', fault: /liczba 2 to 0, a 0 kończy liczby/ },
+    { hash: '#kroki=1&liczby=4,2', fault: /brak szukanej liczby/ },
+  ];
+  for (const c of cases) {
+    await t.test(c.hash.slice(0, 50), async () => {
+      const page = await open('isolated', { hash: c.hash });
+      await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1);
+      if (c.fault) {
+        await waitForGreeting(page);
+        assert.equal(await page.getAttribute('#status', 'role'), 'status');
+        assert.match(await page.textContent('#status'), /Adres strony pominięty: /);
+        assert.match(await page.textContent('#status'), c.fault);
+        assert.equal(await page.evaluate(() => wbPage.running), true);
+      } else {
+        const run = await result(page);
+        const expected = nativeRun(c.numbers.join(' ') + ' 0\n' + c.hash.match(/szukana=(-?\d+)/)[1] + '\n');
+        assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
+                     expected.out);
+        assert.equal(await page.isChecked('#steps'), c.steps);
+        assert.equal(new URL(await page.url()).hash, c.hash);
+        if (!c.steps) {
+          assert.equal(await page.evaluate(() => wbPage.steps), '');
+          await page.close();
+          return;
+        }
+        await page.click('#picture [data-do="end"]');
+        const now = await drawn(page);
+        assert.deepEqual(now.values, sortedListing(run.out));
+        if (c.numbers.join() === '7,7,7') {
+          // Why the answer is 2: the first middle holds the 7.
+          assert.deepEqual(now.found, [2]);
+          assert.deepEqual(now.equal, [1, 2, 3]);
+          assert.match(await page.textContent('#picture figcaption'), /zwraca 2; ta liczba stoi na pozycjach 1\.\.3/);
+        }
+      }
+      await page.close();
+    });
+  }
+});
+
+// A run's own table, typed or dropped, goes into the address once the
+// program has answered, and the link opens the same table; the page that
+// made the run, reloaded, starts at the terminal again.
+test("a typed or dropped run's link reopens the same table, and a reload the terminal", async (t) => {
+  const cases = [
+    // name, how it is given, its input, what the link carries
+    ['typed, with a word skipped', 'typed', '5 -3 abc 2147483647\n0\n-3\n',
+     '#kroki=0&liczby=5,-3,2147483647&szukana=-3'],
+    ['dropped, with the steps', 'dropped', '-2147483648\t8 8\r\n0 x 4\n', '#kroki=1&liczby=-2147483648,8,8&szukana=4'],
+  ];
+  for (const [name, how, input, hash] of cases) {
+    await t.test(name, async () => {
+      const page = await open();
+      if (hash.includes('kroki=1')) {
+        await page.check('#steps');
+        await page.waitForFunction(() => wbPage.runs === 2);
+        await waitForGreeting(page);
+      }
+      if (how === 'typed') {
+        await page.focus('#terminal textarea');
+        await typeKeys(page, input);
+        await page.waitForFunction(() => location.hash.includes('szukana'));
+        await pressAtPause(page);
+        await result(page);
+      } else {
+        await giveFile(page, input, true);
+        await page.waitForFunction(() => location.hash.includes('szukana'));
+      }
+      assert.equal(new URL(await page.url()).hash, hash);
+      const link = await open('isolated', { hash });
+      await link.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1);
+      const run = await result(link);
+      const [, numbers, sought] = hash.match(/liczby=([^&]*)&szukana=(.*)/);
+      assert.equal(run.out.split('\n').filter((line) => !line.startsWith('| ')).join('\n'),
+                   nativeRun(numbers.replace(/,/g, ' ') + ' 0\n' + sought + '\n').out);
+      assert.equal(await link.isChecked('#steps'), hash.includes('kroki=1'));
+      await link.close();
+      // Replayed, the run would take the input and leave typed keys unechoed.
+      await page.reload();
+      await waitForGreeting(page);
+      assert.equal(await page.evaluate(() => wbPage.runs), 1);
+      assert.equal(await page.isChecked('#steps'), hash.includes('kroki=1'));
+      assert.equal(new URL(await page.url()).hash, hash.includes('kroki=1') ? '#kroki=1' : '');
+      await typeKeys(page, '4');
+      await page.waitForFunction(() => wbPage.screen().includes('4'));
+      await page.close();
+    });
+  }
+});
+
+test('the keyboard alone runs an example and steps through it; reduced motion does not animate', async (t) => {
+  const page = await open();
+  // From the terminal, Tab leads to the examples and the picture.
+  const onExample = () => page.evaluate(() => document.activeElement.matches('#examples button') &&
+                                              document.activeElement.textContent.includes('Odwrócone'));
+  for (let i = 0; i < 20 && !(await onExample()); ++i) {
+    await page.keyboard.press('Tab');
+  }
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+  assert.equal(await page.isChecked('#steps'), true);
+  const onSvg = () => page.evaluate(
+    () => document.activeElement === document.querySelector('#picture svg.bars'));
+  for (let i = 0; i < 30 && !(await onSvg()); ++i) {
+    await page.keyboard.press('Tab');
+  }
+  assert.equal(await onSvg(), true);
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  assert.equal((await drawn(page)).step.split(' ')[0], '3');
+  await page.keyboard.press('n');  // to the end of the pass
+  assert.match(await page.textContent('#picture figcaption'), /^po przebiegu 1 \(/);
+  // On to the last pass's end, and from there to the sort's summary, not
+  // past it to the search.
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  const passEnds = records.filter((record) => record.e === 'passEnd');
+  for (let pass = 2; pass <= passEnds.length; ++pass) await page.keyboard.press('n');
+  assert.equal((await drawn(page)).said, passEnds[passEnds.length - 1].text);
+  await page.keyboard.press('n');
+  assert.equal((await drawn(page)).said, records.find((record) => record.e === 'sortEnd').text);
+  await page.keyboard.press('End');
+  assert.deepEqual((await drawn(page)).found, [3]);
+  await page.keyboard.press('Home');
+  // Play, then pause, from the keyboard: it moves on by itself.
+  await page.keyboard.press('+');
+  await page.keyboard.press('k');
+  await page.waitForFunction(() => document.querySelector('#picture [data-counter="Krok"] strong')
+    .textContent.startsWith('4 '));
+  await page.keyboard.press('k');
+  assert.equal(await page.getAttribute('#picture [data-do="play"]', 'aria-pressed'), 'false');
+  assert.notEqual(await transition(page), '0s');
+  // Reduced motion: emulated in this page where the driver can, else in a
+  // browser that prefers it from its start, else not at all, and said so.
+  const { emulateReducedMotion, reducedMotionAtLaunch } = browser.capabilities;
+  await t.test('with reduced motion the bars move without animation', {
+    skip: !emulateReducedMotion && !reducedMotionAtLaunch &&
+      `${browser.version}: its driver cannot make the page prefer reduced motion`,
+  }, async () => {
+    if (emulateReducedMotion) {
+      await page.emulateReducedMotion(true);
+      assert.equal(await transition(page), '0s');
+      await page.emulateReducedMotion(false);
+      return;
+    }
+    const still = await launch(engine, { viewport, reducedMotion: true,
+                                 sharedMemory: withSharedMemory });
+    try {
+      const other = await still.newPage();
+      other.on('consoleError', (text) => consoleErrors.push(text));
+      await other.goto(servers.isolated.url + '?test');
+      await waitForGreeting(other);
+      await other.click('#examples button', { hasText: 'Odwrócone' });
+      await other.waitForFunction(() => wbPage.runs === 2 && !wbPage.running);
+      assert.equal(await transition(other), '0s');
+      await other.close();
+    } finally {
+      await still.close();
+    }
+  });
+  await page.close();
+});
+
+// The pass table, from the steps: the table before, then after every pass
+// the exchanges it made and the table as the records leave it.
+test('the pass table downloads as CSV and Markdown, blank for students, and as worksheets to print', async () => {
+  const page = await open();
+  await page.check('#steps');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  // A word skipped, for a message beside the worksheets.
+  await giveFile(page, 'abc 12 -5 30 8 19 3 0 10\n', true);
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  let values = records[0].values.slice();
+  const rows = [['0', '', ...values.map(String)]];
+  for (const record of records) {
+    if (record.e === 'compare' && record.exchanged) {
+      values[record.i - 1] = record.right;
+      values[record.i] = record.left;
+    } else if (record.e === 'passEnd') {
+      rows.push([String(record.pass), String(record.exchanges), ...values.map(String)]);
+    }
+  }
+  const header = ['przebieg', 'zamian', ...values.map((_, k) => `Tab[${k + 1}]`)];
+  // Each file as the page hands it to the browser to save: the anchor's
+  // click caught in the page, the blob it leads to read there, the same
+  // way in every engine.
+  await page.evaluate(() => {
+    const files = [];
+    window.downloads = files;
+    const click = HTMLAnchorElement.prototype.click;
+    HTMLAnchorElement.prototype.click = function () {
+      if (!this.download || !this.href.startsWith('blob:')) return click.call(this);
+      const name = this.download;
+      fetch(this.href).then((r) => r.arrayBuffer()).then((buffer) => files.push({
+        name, bytes: [...new Uint8Array(buffer, 0, 3)],
+        text: new TextDecoder('utf-8', { ignoreBOM: true }).decode(buffer) }));
+    };
+  });
+  const read = async (label) => {
+    const count = await page.evaluate(() => downloads.length);
+    await page.click('#picture .downloads button', { hasText: label });
+    await page.waitForFunction((n) => downloads.length > n, count);
+    return page.evaluate(() => downloads[downloads.length - 1]);
+  };
+  // The CSV as a Polish spreadsheet opens it: UTF-8 by its byte-order
+  // mark, a row a line, a column at each semicolon.
+  const csv = await read('Tabela przebiegów (CSV)');
+  assert.deepEqual(csv.bytes, [0xef, 0xbb, 0xbf]);
+  assert.deepEqual(csv.text.slice(1).split('\r\n').map((line) => line.split(';')),
+                   [header, ...rows, ['']]);
+  const blank = (await read('Pusta tabela dla uczniów (Markdown)')).text;
+  const lines = blank.trimEnd().split('\n');
+  assert.equal(lines.length, rows.length + 2);
+  assert.equal(lines[2], '| ' + rows[0].map((c) => c || ' ').join(' | ') + ' |');
+  assert.equal(lines[3], '| ' + rows[1].map((c) => c || ' ').join(' | ') + ' |');
+  assert.match(lines[4], /^\| 2 \|( +\|)+$/);
+  // The worksheets to print: the data, and a blank row for each pass, and
+  // for each call of the search.
+  const sheet = async (name) => {
+    await page.click(`#picture [data-sheet="${name}"]`);
+    return page.evaluate(() => {
+      const box = document.querySelector('#picture .worksheet');
+      return { shown: !box.hidden, title: box.querySelector('h2').textContent,
+               text: box.textContent,
+               rows: [...box.querySelectorAll('tbody tr')].map((tr) =>
+                 [...tr.children].map((cell) => cell.textContent)) };
+    });
+  };
+  const sort = await sheet('sort');
+  assert.equal(sort.shown, true);
+  assert.match(sort.title, /sortowanie/);
+  assert.ok(sort.text.includes('Tablica (6 liczb): ' + rows[0].slice(2).join(', ')), sort.text);
+  assert.deepEqual(sort.rows, [rows[0], ...rows.slice(1).map((row) => [row[0], ...row.slice(1).map(() => '')])]);
+  const search = await sheet('search');
+  assert.match(search.title, /wyszukiwanie/);
+  assert.ok(search.text.includes('Szukana liczba: 10'), search.text);
+  assert.deepEqual(search.rows.map((row) => row[0]),
+                   records.filter((r) => r.e === 'call').map((_, k) => String(k + 1)));
+  assert.ok(search.rows.every((row) => row.slice(1).every((cell) => cell === '')));
+  // Axe, with the worksheet and the program's messages shown.
+  assert.match(await page.textContent('#messages'), /pominieto 'abc'/);
+  await axeFindsNothing(page);
+  await page.close();
+});
+
+// More than 20 numbers: pictures of the whole, not each comparison.
+test('a large table is drawn from its sketches, its summary and its calls', async () => {
+  const page = await open();
+  await page.check('#steps');
+  await page.waitForFunction(() => wbPage.runs === 2);
+  const r = generator(99);
+  const numbers = Array.from({ length: 3000 }, () => (r.below(200001) - 100000) || 1);
+  const run = await giveFile(page, numbers.join('\n') + '\n0\n' + numbers[17] + '\n');
+  assert.equal(run.status, 0);
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  await page.click('#picture [data-do="end"]');
+  const sketches = await page.evaluate(() => [...document.querySelectorAll('#picture .sketch canvas')]
+    .map((c) => Number(c.dataset.buckets)));
+  assert.deepEqual(sketches, records.filter((x) => x.e === 'sketch').map((x) => x.buckets.length));
+  // The exchanges pass by pass: the program's groups, adding up to its total.
+  const groups = records.find((x) => x.e === 'passExchanges').groups;
+  assert.equal(Number(await page.getAttribute('#picture .groups canvas', 'data-groups')),
+               groups.length);
+  assert.equal(groups.reduce((sum, g) => sum + g[2], 0),
+               records.find((x) => x.e === 'sortEnd').exchanges);
+  const calls = records.filter((x) => x.e === 'call');
+  assert.deepEqual((await drawn(page)).calls, calls.map((x) => [x.depth, x.lower, x.upper]));
+  const summary = records.find((x) => x.e === 'sortEnd');
+  assert.match(await page.textContent('#picture .summary'),
+               new RegExp(summary.exchanges.toLocaleString('pl-PL').replace(/\s/g, '\\s')));
+  // The time as the program says it, and the caption in its whole lines.
+  const time = summary.text.split('\n').find((line) => line.startsWith('czas sortowania: '));
+  assert.ok((await page.textContent('#picture .summary')).includes(time.slice(17)), time);
+  const unpadded = (line) => line.trim().replace(/ {2,}/g, ' ');
+  const shown = (await page.evaluate(() => document.querySelector('#picture figcaption').innerText))
+    .split('\n').map(unpadded);
+  for (const line of records[records.length - 1].text.split('\n')) {
+    assert.ok(shown.includes(unpadded(line)), `${line} in ${shown.join(' / ')}`);
+  }
+  await axeFindsNothing(page);
+  await page.close();
+});
+
+// Two bars exchanged, sampled along their motion: never one through the
+// other.
+test('exchanged bars move past each other, never through', async () => {
+  const page = await open('isolated', { hash: '#kroki=1&liczby=-5,-40,-3,-8,-2,-1&szukana=-3' });
+  await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  const exchanges = records.flatMap((record, k) => (record.e === 'compare' && record.exchanged ? [k] : []));
+  assert.ok(exchanges.length > 0);
+  const crossings = await page.evaluate((exchanges) => {
+    const box = document.getElementById('picture');
+    const found = [];
+    for (const k of exchanges) {
+      box.querySelector('[data-do="start"]').click();
+      for (const animation of box.getAnimations({ subtree: true })) animation.finish();
+      for (let i = 1; i < k; ++i) box.querySelector('[data-do="forward"]').click();
+      for (const animation of box.getAnimations({ subtree: true })) animation.finish();
+      box.querySelector('[data-do="forward"]').click();
+      const pair = [...box.querySelectorAll('svg.bars .bar.compared rect')];
+      const moving = box.getAnimations({ subtree: true });
+      if (moving.length === 0) {
+        found.push(`step ${k + 1}: no motion`);
+        continue;
+      }
+      const end = Math.max(...moving.map((a) => a.effect.getComputedTiming().endTime));
+      for (const animation of moving) animation.pause();
+      for (let f = 0; f <= 40; ++f) {
+        for (const animation of moving) animation.currentTime = (end * f) / 40;
+        const [a, b] = pair.map((e) => e.getBoundingClientRect());
+        if (Math.min(a.right, b.right) - Math.max(a.left, b.left) > 0.5 &&
+            Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top) > 0.5) {
+          found.push(`step ${k + 1} at ${f}/40`);
+        }
+      }
+      for (const animation of moving) animation.finish();
+    }
+    return found;
+  }, exchanges);
+  assert.deepEqual(crossings, []);
+  await page.close();
+});
+
+nothingForeign();
