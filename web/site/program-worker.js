@@ -176,26 +176,20 @@ self.addEventListener('unhandledrejection', (event) => {
   post('error', String(event.reason));
 });
 
-self.onmessage = (event) => {
-  const m = event.data;
-  switch (nameOf(kToWorker, m)) {
-    case 'start':
-      if (started) break;
-      started = true;
-      try {
-        start(m.start);
-      } catch (error) {
-        post('error', String(error));
-      }
-      break;
-    case 'input':
-      input.give(m.input);
-      break;
-    case 'end':
-      input.end();
-      break;
-    case 'key':
-      input.pressKey();
-      break;
-  }
-};
+// What the worker does with each message from the page, by its name.
+const kOnPageMessage = Object.freeze({
+  start: (m) => {
+    if (started) return;
+    started = true;
+    try {
+      start(m.start);
+    } catch (error) {
+      post('error', String(error));
+    }
+  },
+  input: (m) => input.give(m.input),
+  end: () => input.end(),
+  key: () => input.pressKey(),
+});
+
+self.onmessage = (event) => kOnPageMessage[nameOf(kToWorker, event.data)]?.(event.data);

@@ -155,6 +155,24 @@ class MessageInput {
   stop() {}
 }
 
+// What a run does with each message from its worker that is not its
+// input path's, by the message's name.
+const kOnWorkerMessage = Object.freeze({
+  out: (run, m) => run.listener.out(m.out, m.at),
+  err: (run, m) => run.listener.err(m.err),
+  steps: (run, m) => run.listener.steps(m.steps),
+  log: (run, m) => console.log(m.log),
+  exit: (run, m) => {
+    run.stop();
+    run.listener.exit(m.exit, m.workers);
+  },
+  error: (run, m) => run.failed(m.error),
+  abort: (run, m) => {
+    run.stop();
+    if (!run.listener.abort(m.abort)) run.listener.exit(134, 0);
+  },
+});
+
 // Starts the program with `args`. `terminal`: whether its standard input is
 // the terminal (else a file the page gives). `listener` hears of it:
 //   out(bytes, at)  standard output, and when it was written (the worker's
@@ -247,31 +265,6 @@ export class Run {
   handleWorkerMessage(m) {
     if (!this.running) return;
     const name = nameOf(kFromWorker, m);
-    if (this.input.handle(name, m)) return;
-    switch (name) {
-      case 'out':
-        this.listener.out(m.out, m.at);
-        break;
-      case 'err':
-        this.listener.err(m.err);
-        break;
-      case 'steps':
-        this.listener.steps(m.steps);
-        break;
-      case 'log':
-        console.log(m.log);
-        break;
-      case 'exit':
-        this.stop();
-        this.listener.exit(m.exit, m.workers);
-        break;
-      case 'error':
-        this.failed(m.error);
-        break;
-      case 'abort':
-        this.stop();
-        if (!this.listener.abort(m.abort)) this.listener.exit(134, 0);
-        break;
-    }
+    if (!this.input.handle(name, m)) kOnWorkerMessage[name]?.(this, m);
   }
 }
