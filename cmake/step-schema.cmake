@@ -1,5 +1,7 @@
-# Checks (MODE=check) or writes (MODE=write) what is made from the step
-# records' shape by TOOL: web/site/step-schema.js and doc/web.md's table.
+# Checks (MODE=check) or writes (MODE=write) what TOOL makes of the page's
+# contracts: from the step records' shape (WHAT=records)
+# web/site/step-schema.js and doc/web.md's table, from the words the page
+# shares with the program (WHAT=host) web/site/host.js; without WHAT, all.
 set(stale "")
 function(made file)
   execute_process(COMMAND ${TOOL} ${ARGN} OUTPUT_VARIABLE text
@@ -17,9 +19,14 @@ function(made file)
     set(stale ${stale} ${file} PARENT_SCOPE)
   endif()
 endfunction()
-made(web/site/step-schema.js js)
-made(doc/web.md doc ${SOURCE}/doc/web.md)
+if(NOT WHAT OR WHAT STREQUAL "records")
+  made(web/site/step-schema.js js)
+  made(doc/web.md doc ${SOURCE}/doc/web.md)
+endif()
+if(NOT WHAT OR WHAT STREQUAL "host")
+  made(web/site/host.js host)
+endif()
 if(stale)
-  message(FATAL_ERROR "Stale beside the step records' shape: ${stale}; "
+  message(FATAL_ERROR "Stale beside what it is made from: ${stale}; "
                       "`cmake --build BUILD --target step-schema` writes it anew.")
 endif()

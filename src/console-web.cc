@@ -21,13 +21,15 @@
 #include <string>
 
 #include "console.h"
+#include "console_host.h"
 #include "console_platform.h"
 
 namespace wb {
 namespace {
 
-// What the page shares with the program; on the page's side web/site/host.js
-// names where each field is, and the asserts below hold it to this struct.
+// What the page shares with the program, its words as console_host.h names
+// them (web/site/host.js is made from there); the asserts below hold this
+// struct to that.
 // The page writes input into `ring`, moves `written` on and bumps `signal`,
 // which it also bumps for every other event; the program moves `taken` on as
 // it reads. Counts only grow, modulo 2^32.
@@ -46,18 +48,19 @@ struct Host {
   char ring[1 << 20];
 };
 static_assert(sizeof(std::atomic<std::uint32_t>) == 4);
-// Each field's offset as web/site/host.js has it.
-static_assert(offsetof(Host, signal) == 0);
-static_assert(offsetof(Host, written) == 4);
-static_assert(offsetof(Host, taken) == 8);
-static_assert(offsetof(Host, ended) == 12);
-static_assert(offsetof(Host, pausing) == 16);
-static_assert(offsetof(Host, keys) == 20);
-static_assert(offsetof(Host, columns) == 24);
-static_assert(offsetof(Host, input_is_terminal) == 28);
-static_assert(offsetof(Host, errors_on_terminal) == 32);
-static_assert(offsetof(Host, ring_size) == 36);
-static_assert(offsetof(Host, ring) == 40);
+namespace words = host_words;
+static_assert(offsetof(Host, signal) == 4 * words::kSignal);
+static_assert(offsetof(Host, written) == 4 * words::kWritten);
+static_assert(offsetof(Host, taken) == 4 * words::kTaken);
+static_assert(offsetof(Host, ended) == 4 * words::kEnded);
+static_assert(offsetof(Host, pausing) == 4 * words::kPausing);
+static_assert(offsetof(Host, keys) == 4 * words::kKeys);
+static_assert(offsetof(Host, columns) == 4 * words::kColumns);
+static_assert(offsetof(Host, input_is_terminal) == 4 * words::kInputIsTerminal);
+static_assert(offsetof(Host, errors_on_terminal) ==
+              4 * words::kErrorsOnTerminal);
+static_assert(offsetof(Host, ring_size) == 4 * words::kRingSize);
+static_assert(offsetof(Host, ring) == words::kRing);
 
 Host host;
 

@@ -3,54 +3,52 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "step_schema.h"
 #include "steps.h"
 
 namespace wb {
 namespace {
 
+using schema::Type;
+
+// Each method writes a field as one of the shape's types, and tells
+// `written`, where there is one, which: the test holds that to the shape.
 class Record {
  public:
-  explicit Record(std::string_view kind) {
+  Record(std::string_view kind, WrittenTypes* written) : written_(written) {
     text_ = "{\"e\":\"";
     text_.append(kind).push_back('"');
   }
   // Integers in decimal: unsigned the counts, passes and slots, signed the
   // table's values, the search's bounds and what may be -1 for none.
   Record& Signed(std::string_view key, std::int64_t value) {
-    Key(key).append(std::to_string(value));
+    Key(key, Type::kSigned).append(std::to_string(value));
     return *this;
   }
   Record& Unsigned(std::string_view key, std::uint64_t value) {
-    Key(key).append(std::to_string(value));
+    Key(key, Type::kUnsigned).append(std::to_string(value));
     return *this;
   }
   Record& Boolean(std::string_view key, bool value) {
-    Key(key).append(value ? "true" : "false");
+    Key(key, Type::kBoolean).append(value ? "true" : "false");
     return *this;
   }
   Record& String(std::string_view key, std::string_view value) {
-    std::string& text = Key(key);
-    text.push_back('"');
-    for (const char c : value) {
-      if (c == '"' || c == '\\') {
-        text.push_back('\\');
-        text.push_back(c);
-      } else if (c == '\n') {
-        text.append("\\n");
-      } else {
-        text.push_back(c);  // the step texts are printable ASCII
-      }
-    }
-    text.push_back('"');
+    Text(Key(key, Type::kString), value);
     return *this;
   }
-  Record& Null(std::string_view key) {
-    Key(key).append("null");
+  // One of the field's strings.
+  Record& Choice(std::string_view key, std::string_view value) {
+    Text(Key(key, Type::kChoice), value);
+    return *this;
+  }
+  Record& Nanos(std::string_view key, std::optional<std::uint64_t> ns) {
+    Key(key, Type::kNanos).append(ns ? std::to_string(*ns) : "null");
     return *this;
   }
   Record& Values(std::string_view key, const std::int32_t* values,
                  std::size_t n) {
-    std::string& text = Key(key);
+    std::string& text = Key(key, Type::kValues);
     text.push_back('[');
     for (std::size_t i = 0; i < n; ++i) {
       if (i > 0) text.push_back(',');
@@ -62,7 +60,7 @@ class Record {
   // Bucket b covers slots floor(b*n/B)+1 .. floor((b+1)*n/B).
   Record& Buckets(std::string_view key, const std::int32_t* values,
                   std::size_t n) {
-    std::string& text = Key(key);
+    std::string& text = Key(key, Type::kBuckets);
     text.push_back('[');
     const std::size_t buckets = std::min(n, kSketchBuckets);
     for (std::size_t b = 0; b < buckets; ++b) {
@@ -80,7 +78,7 @@ class Record {
   }
   // [first, last, exchanges] for each group of passes.
   Record& Groups(std::string_view key, std::span<const PassGroup> groups) {
-    std::string& text = Key(key);
+    std::string& text = Key(key, Type::kGroups);
     text.push_back('[');
     for (const PassGroup& g : groups) {
       if (&g != groups.data()) text.push_back(',');
@@ -93,35 +91,53 @@ class Record {
     return *this;
   }
   std::string Done(const StepEvent& event) {
-    String("text", StepText(event));
+    Text(Key("text", Type::kString), StepText(event));
     text_.append("}\n");
     return std::move(text_);
   }
 
  private:
-  std::string& Key(std::string_view key) {
+  std::string& Key(std::string_view key, Type type) {
+    if (written_ != nullptr) written_->emplace_back(key, type);
     text_.append(",\"").append(key).append("\":");
     return text_;
   }
+  static void Text(std::string& text, std::string_view value) {
+    text.push_back('"');
+    for (const char c : value) {
+      if (c == '"' || c == '\\') {
+        text.push_back('\\');
+        text.push_back(c);
+      } else if (c == '\n') {
+        text.append("\\n");
+      } else {
+        text.push_back(c);  // the step texts are printable ASCII
+      }
+    }
+    text.push_back('"');
+  }
+
+  WrittenTypes* written_;
   std::string text_;
 };
 
-}  // namespace
-
-std::string StepRecord(const StepEvent& event) {
+std::string Write(const StepEvent& event, WrittenTypes* written) {
+  const auto start = [written](std::string_view kind) {
+    return Record(kind, written);
+  };
   return std::visit(
       Overloaded{
           [&](const step::Sort& e) {
-            Record record("sort");
+            Record record = start("sort");
             record.Unsigned("n", e.n);
             if (e.n <= kStepsTableMost) record.Values("values", e.values, e.n);
             return record.Done(event);
           },
           [&](const step::Pass& e) {
-            return Record("pass").Unsigned("pass", e.pass).Done(event);
+            return start("pass").Unsigned("pass", e.pass).Done(event);
           },
           [&](const step::Compare& e) {
-            return Record("compare")
+            return start("compare")
                 .Unsigned("pass", e.pass)
                 .Unsigned("i", e.i)
                 .Signed("left", e.left)
@@ -130,7 +146,7 @@ std::string StepRecord(const StepEvent& event) {
                 .Done(event);
           },
           [&](const step::PassEnd& e) {
-            return Record("passEnd")
+            return start("passEnd")
                 .Unsigned("pass", e.pass)
                 .Unsigned("exchanges", e.exchanges)
                 .Unsigned("sortedFrom", e.sorted_from)
@@ -138,33 +154,32 @@ std::string StepRecord(const StepEvent& event) {
                 .Done(event);
           },
           [&](const step::Sketch& e) {
-            return Record("sketch")
-                .String("phase", e.after ? "after" : "before")
+            return start("sketch")
+                .Choice("phase", e.after ? "after" : "before")
                 .Buckets("buckets", e.values, e.n)
                 .Done(event);
           },
           [&](const step::PassExchanges& e) {
-            return Record("passExchanges").Groups("groups", e.groups).Done(event);
+            return start("passExchanges")
+                .Groups("groups", e.groups)
+                .Done(event);
           },
           [&](const step::SortEnd& e) {
             const std::uint64_t n = e.n;
-            Record record("sortEnd");
+            Record record = start("sortEnd");
             record.Unsigned("n", n)
                 .Unsigned("passes", n)
                 .Unsigned("comparisons", n * (n > 0 ? n - 1 : 0))
                 .Unsigned("exchanges", e.exchanges)
                 .Unsigned("lastExchangePass", e.last_exchange_pass);
-            if (const std::optional<std::uint64_t> ns = MeasuredNanos(e)) {
-              record.Unsigned("ns", *ns);
-            } else {
-              record.Null("ns");
-            }
-            return record.Signed("tickNs", e.tick.count())
+            // The tick is a clock's resolution, never below 1 ns.
+            return record.Nanos("ns", MeasuredNanos(e))
+                .Unsigned("tickNs", static_cast<std::uint64_t>(e.tick.count()))
                 .String("kernel", e.kernel)
                 .Done(event);
           },
           [&](const step::Call& e) {
-            Record record("call");
+            Record record = start("call");
             record.Unsigned("depth", e.depth)
                 .Signed("lower", e.lower)
                 .Signed("upper", e.upper)
@@ -174,24 +189,40 @@ std::string StepRecord(const StepEvent& event) {
             } else {
               record.Signed("middle", e.middle)
                   .Signed("value", e.value)
-                  .String("order", e.value == e.sought  ? "="
+                  .Choice("order", e.value == e.sought  ? "="
                                    : e.value > e.sought ? ">"
                                                         : "<");
             }
             return record.Done(event);
           },
           [&](const step::Result& e) {
-            Record record("result");
+            Record record = start("result");
             record.Signed("position", e.position)
                 .Signed("equalFrom", e.equal_from)
                 .Signed("equalTo", e.equal_to)
                 .Unsigned("calls", e.calls)
                 .Unsigned("probes", e.probes)
                 .Signed("sought", e.sought);
-            if (e.position < 1) record.Signed("insertAt", e.insert_at);
+            // A slot, 1..n+1, written only when the number is absent.
+            if (e.position < 1) {
+              record.Unsigned("insertAt",
+                              static_cast<std::uint32_t>(e.insert_at));
+            }
             return record.Done(event);
           }},
       event);
+}
+
+}  // namespace
+
+std::string StepRecord(const StepEvent& event) {
+  return Write(event, nullptr);
+}
+
+WrittenTypes StepRecordTypes(const StepEvent& event) {
+  WrittenTypes written;
+  Write(event, &written);
+  return written;
 }
 
 void JsonSteps::On(const StepEvent& event) {

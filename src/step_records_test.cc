@@ -20,6 +20,7 @@ namespace wb {
 namespace {
 
 using test::Caught;
+using test::ListenerSet;
 using test::RandomValues;
 using test::SetTable;
 using test::SortAndSearch;
@@ -625,6 +626,61 @@ TEST(StepRecords, HaveTheShapeThePageAndTheDocAreMadeFrom) {
     for (const schema::Field& field : kind.fields) {
       EXPECT_TRUE(
           seen.contains(std::string(kind.name) + "." + std::string(field.key)))
+          << kind.name << "." << field.key << " never written";
+    }
+  }
+}
+
+// Each field is written as its type in the shape, not only as a value that
+// happens to pass for it: a count written as signed reads the same until it
+// is negative.
+TEST(StepRecords, WriteEachFieldAsItsTypeInTheShape) {
+  class Typed : public StepListener {
+   public:
+    void On(const StepEvent& event) override {
+      const std::string record = StepRecord(event);
+      const std::string name =
+          record.substr(6, record.find('"', 6) - 6);  // {"e":"name"
+      const schema::Kind* kind = schema::FindKind(name);
+      ASSERT_NE(kind, nullptr) << record;
+      const WrittenTypes written = StepRecordTypes(event);
+      ASSERT_FALSE(written.empty()) << record;
+      EXPECT_EQ(written.back().first, "text") << record;
+      for (std::size_t i = 0; i + 1 < written.size(); ++i) {
+        const auto& [key, type] = written[i];
+        const auto field =
+            std::find_if(kind->fields.begin(), kind->fields.end(),
+                         [&](const schema::Field& f) { return f.key == key; });
+        ASSERT_NE(field, kind->fields.end()) << name << "." << key;
+        EXPECT_EQ(static_cast<int>(type), static_cast<int>(field->type))
+            << name << "." << key << " written as another type";
+        seen.insert(name + "." + std::string(key));
+      }
+    }
+    std::set<std::string> seen;
+  } typed;
+  const struct {
+    std::vector<std::int32_t> values;
+    std::int32_t sought;
+  } runs[] = {
+      {{}, 1},                                 // an empty range
+      {{3, 1, 2}, 4},                          // absent: insertAt
+      {{7, 7, 7, 1}, 7},                       // found
+      {std::vector<std::int32_t>(21, -3), 5},  // sketched
+  };
+  for (const auto& run : runs) {
+    SetTable(run.values);
+    ListenerSet set(&typed);
+    sortowanie_babelkowe();
+    ReportSearchResult(wyszukanie(1, Tab[0], run.sought));
+  }
+  // A clock too coarse for the sort: ns null.
+  typed.On(step::SortEnd{3, 1, 1, std::chrono::nanoseconds(5),
+                         std::chrono::nanoseconds(100'000), "simd128-chain"});
+  for (const schema::Kind& kind : schema::Kinds()) {
+    for (const schema::Field& field : kind.fields) {
+      EXPECT_TRUE(typed.seen.contains(std::string(kind.name) + "." +
+                                      std::string(field.key)))
           << kind.name << "." << field.key << " never written";
     }
   }

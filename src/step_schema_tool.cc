@@ -1,13 +1,16 @@
-// Writes what is made from the step records' shape: the page's module
-// (`step_schema js`), or a Markdown file with its table put between the
+// Writes what the page's contracts with the program are made from, on
+// standard output: from the step records' shape, the page's module
+// (`step_schema js`) or a Markdown file with its table put between the
 // lines "<!-- step records -->" and "<!-- /step records -->"
-// (`step_schema doc FILE`), on standard output.
+// (`step_schema doc FILE`); from the words the page shares with the
+// program, web/site/host.js (`step_schema host`).
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "console_host.h"
 #include "step_schema.h"
 
 namespace {
@@ -28,8 +31,12 @@ int main(int argc, char** argv) {
     std::cout << wb::schema::PageModule();
     return std::cout.flush() ? 0 : 1;
   }
+  if (what == "host" && argc == 2) {
+    std::cout << wb::host_words::PageModule();
+    return std::cout.flush() ? 0 : 1;
+  }
   if (what != "doc" || argc != 3)
-    return Fail("uzycie: step_schema js | doc PLIK");
+    return Fail("uzycie: step_schema js | host | doc PLIK");
   std::ifstream in(argv[2], std::ios::binary);
   std::ostringstream whole;
   whole << in.rdbuf();

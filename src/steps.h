@@ -16,7 +16,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "sort/inversions.h"
 
@@ -147,6 +149,14 @@ bool ShownOnConsole(const StepEvent& event);
 
 // The event as one JSON record, with its line end.
 std::string StepRecord(const StepEvent& event);
+
+namespace schema {
+enum class Type;  // step_schema.h
+}
+// Each field of the event's record, "text" last, with the type of the
+// shape it was written as: for the test that holds the writer to the shape.
+using WrittenTypes = std::vector<std::pair<std::string_view, schema::Type>>;
+WrittenTypes StepRecordTypes(const StepEvent& event);
 
 // The console's step lines, each with its lead and line end, on `out`.
 class ConsoleSteps : public StepListener {

@@ -38,6 +38,9 @@ mkdir -p "$site/vendor" "$site/threads" "$site/single" "$site/steps"
 # modules are modules.
 cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest "$site/"
 cp web/site/steps/*.js "$site/steps/"
+# The program's worker as the classic script its glue needs, with the
+# messages' module inside.
+node web/tools/classic-worker.mjs "$site"
 node web/tools/icons.mjs "$site/icons"
 cp build-web/threads/wyszukiwanie_binarne.{js,wasm,worker.js} "$site/threads/"
 cp build-web/single/wyszukiwanie_binarne.{js,wasm} "$site/single/"

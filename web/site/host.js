@@ -1,6 +1,7 @@
 // What the page shares with the program: src/console-web.cc's Host, as
-// 32-bit words from its start. console-web.cc checks each offset with a
-// static_assert; a field moved there must move here.
+// 32-bit words from its start. Made by the step_schema tool from
+// src/console_host.h, which console-web.cc's asserts hold Host to; do not
+// edit: `cmake --build build --target step-schema` writes it anew.
 export const Field = Object.freeze({
   signal: 0,            // bumped, and notified, for every event
   written: 1,           // input bytes the page has put in the ring
@@ -11,8 +12,8 @@ export const Field = Object.freeze({
   columns: 6,           // the terminal's width
   inputIsTerminal: 7,   // set before the program starts
   errorsOnTerminal: 8,  // likewise
-  ringSize: 9,
+  ringSize: 9,          // the ring's size in bytes
 });
 export const kFields = 10;
 // The input ring's offset in bytes: it follows the fields.
-export const kRing = 4 * kFields;
+export const kRing = 40;

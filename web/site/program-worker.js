@@ -4,9 +4,12 @@
 // shared memory; without them, input comes here as messages.
 //
 // A classic worker, not a module: this emscripten's glue is a classic
-// script, loaded with importScripts. So it imports nothing; what it needs of
+// script, loaded with importScripts. Its one import, the messages' names,
+// the build puts inside it (web/tools/classic-worker.mjs); what it needs of
 // the shared layout comes in the start message.
-'use strict';
+import { kFromWorker, kToWorker, message, nameOf } from './worker-messages.js';
+
+const post = (name, ...values) => postMessage(message(kFromWorker, name, ...values));
 
 // The threads the program started, for the page's report: each pthread is
 // a worker of its own, started when the thread is.
@@ -43,7 +46,7 @@ class PromisedInput {
       for (const bytes of this.pending) this.took(bytes.length);
       this.pending.length = 0;
       this.keyWaiter = resolve;
-      postMessage({ pausing: true });
+      post('pausing', true);
     });
   }
 
@@ -89,7 +92,7 @@ class PromisedInput {
   // to its end.
   took(rest) {
     this.taken += rest;
-    postMessage({ taken: this.taken });
+    post('taken', this.taken);
   }
 }
 
@@ -99,7 +102,7 @@ let errors = [];
 
 function flushErrors() {
   if (errors.length === 0) return;
-  postMessage({ err: Uint8Array.from(errors) });
+  post('err', Uint8Array.from(errors));
   errors = [];
 }
 
@@ -118,14 +121,10 @@ async function runMain(Module, args) {
   const status = await Module.ccall('main', 'number', ['number', 'number'],
                                     [words.length, argv], { async: true });
   flushErrors();
-  postMessage({ exit: status, workers: workersStarted });
+  post('exit', status, workersStarted);
 }
 
-// `fields`: [index, value] pairs of the shared fields, as 32-bit words from
-// the start of console-web.cc's Host, to set before main starts. `script`:
-// the address of the build's script, its other files beside it; or, in the
-// page of one file, none (the script came with this worker's own) and
-// `wasmBinary`, the module's bytes.
+// The start message's fields: worker-messages.js's kStart.
 function start({ build, args, fields, script, wasmBinary }) {
   if (script) importScripts(script);
   const threads = build === 'threads';
@@ -135,7 +134,7 @@ function start({ build, args, fields, script, wasmBinary }) {
     mainScriptUrlOrBlob: script,
     wbWrite: (bytes) => {
       flushErrors();
-      postMessage({ out: bytes, at: performance.now() }, [bytes.buffer]);
+      postMessage(message(kFromWorker, 'out', bytes, performance.now()), [bytes.buffer]);
     },
     // Without threads nothing else runs here while the program sorts, so a
     // timer would not show the progress line: each one goes out when the
@@ -147,19 +146,19 @@ function start({ build, args, fields, script, wasmBinary }) {
       else setTimeout(flushErrors, 0);
     },
     // The steps' JSON records (--kroki), a batch of whole lines at a time.
-    wbSteps: (text) => postMessage({ steps: text }),
-    print: (text) => postMessage({ log: text }),
-    printErr: (text) => postMessage({ log: text }),
+    wbSteps: (text) => post('steps', text),
+    print: (text) => post('log', text),
+    printErr: (text) => post('log', text),
     onRuntimeInitialized: () => {
       const host = Module._wb_web_host();
       for (const [index, value] of fields) Module.HEAPU32[host / 4 + index] = value;
-      if (threads) postMessage({ memory: Module.HEAPU8.buffer, host });
+      if (threads) post('memory', Module.HEAPU8.buffer, host);
       else runMain(Module, args);
     },
-    onAbort: (what) => postMessage({ abort: String(what) }),
+    onAbort: (what) => post('abort', String(what)),
     onExit: (status) => {
       flushErrors();
-      postMessage({ exit: status, workers: workersStarted });
+      post('exit', status, workersStarted);
     },
   };
   if (wasmBinary) Module.wasmBinary = wasmBinary;
@@ -174,23 +173,23 @@ function start({ build, args, fields, script, wasmBinary }) {
 // What keeps the program from loading (its script or its .wasm missing or
 // damaged, no memory for it) goes to the page, which ends the run.
 self.addEventListener('unhandledrejection', (event) => {
-  postMessage({ error: String(event.reason) });
+  post('error', String(event.reason));
 });
 
-self.onmessage = (event) => {
-  const message = event.data;
-  if (message.start && !started) {
+// What the worker does with each message from the page, by its name.
+const kOnPageMessage = Object.freeze({
+  start: (m) => {
+    if (started) return;
     started = true;
     try {
-      start(message.start);
+      start(m.start);
     } catch (error) {
-      postMessage({ error: String(error) });
+      post('error', String(error));
     }
-  } else if (message.input) {
-    input.give(message.input);
-  } else if (message.end) {
-    input.end();
-  } else if (message.key) {
-    input.pressKey();
-  }
-};
+  },
+  input: (m) => input.give(m.input),
+  end: () => input.end(),
+  key: () => input.pressKey(),
+});
+
+self.onmessage = (event) => kOnPageMessage[nameOf(kToWorker, event.data)]?.(event.data);

@@ -5,10 +5,11 @@
 //   onRead               called when the program has read some;
 //   pausing(), pressKey() the program's pause, and the key that ends it;
 //   resize(columns)       the terminal's width;
-//   handle(message)       a message from the worker meant for the path;
+//   handle(name, m)       a message from the worker meant for the path;
 //   stop()                the run is over: nothing more is handed over.
 import { Field, kFields, kRing } from './host.js';
 import { programFiles, programWorker } from './program-files.js';
+import { kFromWorker, kToWorker, message, nameOf } from './worker-messages.js';
 
 // A file is read in pieces of this size, each when the program has nearly
 // read the ones before: a file of any size, held whole, could take more
@@ -32,10 +33,10 @@ class SharedMemoryInput {
     return this.pendingBytes;
   }
 
-  handle(message) {
-    if (!message.memory) return false;
-    this.fields = new Int32Array(message.memory, message.host, kFields);
-    this.ring = new Uint8Array(message.memory, message.host + kRing,
+  handle(name, m) {
+    if (name !== 'memory') return false;
+    this.fields = new Int32Array(m.memory, m.host, kFields);
+    this.ring = new Uint8Array(m.memory, m.host + kRing,
                                this.fields[Field.ringSize]);
     this.pump();
     return true;
@@ -114,13 +115,13 @@ class MessageInput {
     this.onRead = () => {};
   }
 
-  handle(message) {
-    if ('taken' in message) {
-      this.taken = message.taken;
+  handle(name, m) {
+    if (name === 'taken') {
+      this.taken = m.taken;
       this.onRead();
       return true;
     }
-    if (!message.pausing) return false;
+    if (name !== 'pausing') return false;
     this.waiting = true;
     return true;
   }
@@ -133,11 +134,11 @@ class MessageInput {
     this.given += bytes.length;
     // A piece of its own is handed over, not copied: the page keeps none.
     const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength;
-    this.worker.postMessage({ input: bytes }, whole ? [bytes.buffer] : []);
+    this.worker.postMessage(message(kToWorker, 'input', bytes), whole ? [bytes.buffer] : []);
   }
 
   end() {
-    this.worker.postMessage({ end: true });
+    this.worker.postMessage(message(kToWorker, 'end', true));
   }
 
   pausing() {
@@ -146,13 +147,31 @@ class MessageInput {
 
   pressKey() {
     this.waiting = false;
-    this.worker.postMessage({ key: true });
+    this.worker.postMessage(message(kToWorker, 'key', true));
   }
 
   resize() {}  // the width is read once, at the start
 
   stop() {}
 }
+
+// What a run does with each message from its worker that is not its
+// input path's, by the message's name.
+const kOnWorkerMessage = Object.freeze({
+  out: (run, m) => run.listener.out(m.out, m.at),
+  err: (run, m) => run.listener.err(m.err),
+  steps: (run, m) => run.listener.steps(m.steps),
+  log: (run, m) => console.log(m.log),
+  exit: (run, m) => {
+    run.stop();
+    run.listener.exit(m.exit, m.workers);
+  },
+  error: (run, m) => run.failed(m.error),
+  abort: (run, m) => {
+    run.stop();
+    if (!run.listener.abort(m.abort)) run.listener.exit(134, 0);
+  },
+});
 
 // Starts the program with `args`. `terminal`: whether its standard input is
 // the terminal (else a file the page gives). `listener` hears of it:
@@ -179,17 +198,15 @@ export class Run {
       event.preventDefault();
       this.failed(event.message || 'nie udalo sie wczytac programu');
     };
-    this.worker.postMessage({
-      start: {
-        build: threads ? 'threads' : 'single',
-        ...programFiles(threads ? 'threads' : 'single'),
-        args,
-        // Host's fields the program reads from its start.
-        fields: [[Field.columns, columns],
-                 [Field.inputIsTerminal, terminal ? 1 : 0],
-                 [Field.errorsOnTerminal, 1]],  // standard error shows there
-      },
-    });
+    this.worker.postMessage(message(kToWorker, 'start', {
+      build: threads ? 'threads' : 'single',
+      ...programFiles(threads ? 'threads' : 'single'),
+      args,
+      // Host's fields the program reads from its start.
+      fields: [[Field.columns, columns],
+               [Field.inputIsTerminal, terminal ? 1 : 0],
+               [Field.errorsOnTerminal, 1]],  // standard error shows there
+    }));
   }
 
   give(bytes) {
@@ -247,23 +264,7 @@ export class Run {
 
   handleWorkerMessage(m) {
     if (!this.running) return;
-    if (this.input.handle(m)) return;
-    if (m.out) {
-      this.listener.out(m.out, m.at);
-    } else if (m.err) {
-      this.listener.err(m.err);
-    } else if (m.steps) {
-      this.listener.steps(m.steps);
-    } else if (m.log) {
-      console.log(m.log);
-    } else if ('exit' in m) {
-      this.stop();
-      this.listener.exit(m.exit, m.workers);
-    } else if (m.error) {
-      this.failed(m.error);
-    } else if (m.abort) {
-      this.stop();
-      if (!this.listener.abort(m.abort)) this.listener.exit(134, 0);
-    }
+    const name = nameOf(kFromWorker, m);
+    if (!this.input.handle(name, m)) kOnWorkerMessage[name]?.(this, m);
   }
 }

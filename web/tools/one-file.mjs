@@ -7,46 +7,14 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
+import { bundle as bundleFrom } from './bundle.mjs';
+
 const [site, out] = process.argv.slice(2);
 const read = (name) => fs.readFileSync(path.join(site, name), 'utf8');
+const bundle = (entry, replaced) => bundleFrom(read, entry, replaced);
 
 // A script's text inside <script>: it must not close the element early.
 const inline = (code) => code.replace(/<\/(script)/gi, '<\\/$1');
-
-// The page's modules as one module: each becomes a function's scope that
-// returns what it exports, in the order their imports need. Their imports
-// are all of the form `import { a, b } from './m.js';` and `import('./m.js')`,
-// the address relative to the importing module ('./steps/m.js', '../m.js').
-function bundle(entry, replaced) {
-  const done = new Map();  // module name, from the site's top -> its variable
-  const parts = [];
-  const variable = (name) => '$' + name.replace(/\.js$/, '').replace(/\W/g, '_');
-  const kStatic = /^import \{([^}]*)\} from '(\.\.?\/[\w/.-]+\.js)';$/gm;
-  const kDynamic = /\bimport\('(\.\.?\/[\w/.-]+\.js)'\)/g;
-  const visit = (name, top) => {
-    if (done.has(name)) return;
-    done.set(name, variable(name));
-    const at = (address) => path.posix.join(path.posix.dirname(name), address);
-    let code = replaced[name] ?? read(name);
-    for (const [, , from] of code.matchAll(kStatic)) visit(at(from), false);
-    for (const [, from] of code.matchAll(kDynamic)) visit(at(from), false);
-    code = code.replace(kStatic, (_, names, from) =>
-      `const {${names.replace(/ as /g, ': ')}} = ${variable(at(from))};`);
-    code = code.replace(kDynamic, (_, from) => `Promise.resolve(${variable(at(from))})`);
-    if (/^\s*import\b/m.test(code)) throw new Error(`${name}: an import this tool does not know`);
-    const exported = [...code.matchAll(/^export (?:async )?(?:function|class|const|let) (\w+)/gm)]
-      .map((m) => m[1]);
-    code = code.replace(/^export /gm, '');
-    if (top) {
-      parts.push(`// ${name}\n${code}`);
-    } else {
-      parts.push(`// ${name}\nconst ${variable(name)} = (() => {\n${code}\n` +
-                 `return { ${exported.join(', ')} };\n})();`);
-    }
-  };
-  visit(entry, true);
-  return parts.join('\n');
-}
 
 // The program's files, inside the page: the worker is its own script with
 // the program's before it, the module's bytes go with each run's start.

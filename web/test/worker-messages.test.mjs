@@ -1,0 +1,209 @@
+// The messages between a run (run.js) and its worker (program-worker.js):
+// the page's Run talks to the worker's own script, made a classic script
+// as the build makes it, with a stand-in for the program under it. Every
+// message either side sends is one worker-messages.js describes, and the
+// other side acts on it.
+//   node --test web/test/worker-messages.test.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import vm from 'node:vm';
+
+import { classicWorker } from '../tools/bundle.mjs';
+import { Field, kFields } from '../site/host.js';
+import { kFromWorker, kStart, kToWorker, message, nameOf } from '../site/worker-messages.js';
+
+const read = (name) => fs.readFileSync(new URL('../site/' + name, import.meta.url), 'utf8');
+const workerScript = new vm.Script(classicWorker(read), { filename: 'program-worker.js' });
+const bytes = (text) => new TextEncoder().encode(text);
+const text = (data) => new TextDecoder().decode(data);
+
+// Each message sent, as [to 'worker' or 'page', its name or null].
+const sent = [];
+let program = null;  // the stand-in for the next run's program: (Module) => ...
+
+function described(to, data) {
+  const name = nameOf(to === 'worker' ? kToWorker : kFromWorker, data);
+  sent.push([to, name]);
+  assert.ok(name, `${to} got a message not described: ${JSON.stringify(Object.keys(data))}`);
+  if (name === 'start') {
+    for (const key of Object.keys(data.start)) assert.ok(kStart.includes(key), `start.${key}`);
+  }
+}
+
+// A worker as the page's program-files.js makes it, running the worker's
+// script in a context of its own. Messages are cloned, as between threads,
+// and arrive a turn later.
+class StandInWorker {
+  constructor() {
+    this.arrived = [];  // the page's waiters: [name, resolve]
+    StandInWorker.last = this;
+    const run = program;
+    const context = {
+      performance, setTimeout, URL, TextDecoder, console,
+      importScripts: () => {},
+      addEventListener: () => {},
+      postMessage: (data, transfer = []) => {
+        described('page', data);
+        const copy = structuredClone(data, { transfer });
+        queueMicrotask(() => {
+          this.onmessage({ data: copy });
+          for (const [name, resolve] of this.arrived) if (name === nameOf(kFromWorker, copy)) resolve();
+        });
+      },
+      WyszukiwanieBinarne: (Module) => run(Module),
+    };
+    context.self = context;
+    vm.createContext(context);
+    workerScript.runInContext(context);
+    this.context = context;
+  }
+
+  postMessage(data, transfer = []) {
+    described('worker', data);
+    const copy = structuredClone(data, { transfer });
+    queueMicrotask(() => this.context.onmessage({ data: copy }));
+  }
+
+  // Resolves once the page has had a message of this name.
+  until(name) {
+    return new Promise((resolve) => this.arrived.push([name, resolve]));
+  }
+
+  terminate() {}
+}
+globalThis.Worker = StandInWorker;
+const { Run } = await import('../site/run.js');
+
+// What the run's listener heard, in order.
+function listening() {
+  const heard = [];
+  let ended;
+  const over = new Promise((resolve) => { ended = resolve; });
+  const listener = {
+    out: (data) => heard.push(['out', text(data)]),
+    err: (data) => heard.push(['err', text(data)]),
+    steps: (lines) => heard.push(['steps', lines]),
+    exit: (status, workers) => { heard.push(['exit', status, workers]); ended(); },
+    abort: (what) => { heard.push(['abort', what]); return false; },
+    error: (why) => { heard.push(['error', why]); ended(); },
+  };
+  return { heard, listener, over };
+}
+
+// The one-thread module's pieces runMain needs, on a little memory.
+function oneThreadModule(Module) {
+  let next = 256;
+  Module.HEAPU32 = new Uint32Array(1024);
+  Module._wb_web_host = () => 0;
+  Module._malloc = (size) => (next += (size + 3) & ~3) - ((size + 3) & ~3);
+  Module.lengthBytesUTF8 = (word) => word.length;
+  Module.stringToUTF8 = () => {};
+}
+
+test('a run on one thread: input, its reads, output, errors, steps, the pause and the exit', async () => {
+  sent.length = 0;
+  program = (Module) => {
+    oneThreadModule(Module);
+    Module.ccall = async () => {
+      let input = '';
+      for (let piece; (piece = await Module.wbRead(4)).length > 0;) input += text(piece);
+      Module.wbWrite(bytes(input));
+      for (const c of bytes('ojej\n')) Module.wbError(c);
+      Module.wbSteps('{"e":"sort"}\n');
+      Module.print('z modulu');
+      await Module.wbKey();
+      return 3;
+    };
+    Module.onRuntimeInitialized();
+  };
+  const { heard, listener, over } = listening();
+  const logged = [];
+  const log = console.log;
+  console.log = (what) => logged.push(what);
+  try {
+    const run = new Run({ threads: false, args: ['--kroki'], terminal: true, columns: 80 }, listener);
+    const pausing = StandInWorker.last.until('pausing');
+    run.give(bytes('1 2 3 0\n'));
+    run.end();
+    await pausing;
+    assert.ok(run.pausing());
+    run.pressKey();
+    await over;
+  } finally {
+    console.log = log;
+  }
+  assert.deepEqual(heard, [['out', '1 2 3 0\n'], ['err', 'ojej\n'], ['steps', '{"e":"sort"}\n'],
+                           ['exit', 3, 0]]);
+  assert.deepEqual(logged, ['z modulu']);
+  const names = new Set(sent.map(([to, name]) => to + ' ' + name));
+  for (const name of ['start', 'input', 'end', 'key']) assert.ok(names.has('worker ' + name), name);
+  for (const name of ['taken', 'pausing', 'out', 'err', 'steps', 'log', 'exit']) {
+    assert.ok(names.has('page ' + name), name);
+  }
+});
+
+test('a run with threads: the shared memory, its words set and the input in its ring', async () => {
+  sent.length = 0;
+  const memory = new SharedArrayBuffer(1024);
+  const host = 64;
+  let module;
+  program = (Module) => {
+    module = Module;
+    Module.HEAPU8 = new Uint8Array(memory);
+    Module.HEAPU32 = new Uint32Array(memory);
+    Module._wb_web_host = () => host;
+    Module.HEAPU32[host / 4 + Field.ringSize] = 256;  // as Host's initializer has it
+    Module.onRuntimeInitialized();
+  };
+  const { heard, listener, over } = listening();
+  const run = new Run({ threads: true, args: [], terminal: false, columns: 72 }, listener);
+  await StandInWorker.last.until('memory');
+  run.give(bytes('5 0\n'));
+  run.end();
+  const words = new Int32Array(memory, host, kFields);
+  assert.equal(words[Field.columns], 72);
+  assert.equal(words[Field.inputIsTerminal], 0);
+  assert.equal(words[Field.errorsOnTerminal], 1);
+  assert.equal(words[Field.written], 4);
+  assert.equal(words[Field.ended], 1);
+  assert.ok(words[Field.signal] > 0);
+  assert.equal(text(new Uint8Array(memory, host + 4 * kFields, 4)), '5 0\n');
+  module.onExit(0);
+  await over;
+  assert.deepEqual(heard, [['exit', 0, 0]]);
+  assert.deepEqual(sent.filter(([to]) => to === 'page').map(([, name]) => name), ['memory', 'exit']);
+});
+
+test('a run the program cannot finish: its abort, or its failure to load', async () => {
+  const cases = [
+    ['an abort, then the exit the page makes of it',
+     (Module) => Module.onAbort('RuntimeError: unreachable'),
+     [['abort', 'RuntimeError: unreachable'], ['exit', 134, 0]]],
+    ['a module that fails to start', () => { throw new Error('brak pamieci'); },
+     [['error', 'Error: brak pamieci']]],
+  ];
+  for (const [name, stand_in, expected] of cases) {
+    program = stand_in;
+    const { heard, listener, over } = listening();
+    new Run({ threads: false, args: [], terminal: true, columns: 80 }, listener);
+    await over;
+    assert.deepEqual(heard, expected, name);
+  }
+});
+
+test('messages are made and read as described, and others are not read', () => {
+  assert.deepEqual(message(kFromWorker, 'out', 'x', 1), { out: 'x', at: 1 });
+  assert.equal(nameOf(kFromWorker, { out: 'x', at: 1 }), 'out');
+  const cases = [
+    ['fields out of order', { at: 1, out: 'x' }],
+    ['a field missing', { exit: 0 }],
+    ['a field more', { err: 'x', at: 1 }],
+    ['a name not described', { output: 'x' }],
+    ['not an object', 'out'],
+    ['null', null],
+  ];
+  for (const [name, data] of cases) assert.equal(nameOf(kFromWorker, data), null, name);
+  assert.throws(() => message(kToWorker, 'input'), /no message input/);
+  assert.throws(() => message(kToWorker, 'toString', 1), /no message toString/);
+});
