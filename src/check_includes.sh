@@ -5,12 +5,18 @@
 # - src/ is the one include root: an include names its file from there
 #   ("sort/bubble.h"); a file outside src/ may also name one beside it.
 # - The sort (src/sort/ and its folders) includes only the sort: it knows
-#   nothing of the dialogue.
+#   nothing of the dialogue. Its tests may also include the test kit
+#   (src/test_{launch,proc,process,temp_file,terminal,watchdog}.h), which
+#   includes only the kit.
 # - The console (src/console.h, console.cc, console-<platform>.cc and
 #   console_*.h) includes only the console: it is the platform under the
 #   dialogue. Its test, which drives the whole program, may include more.
+# - The program includes no test: only a test (foo_test.cc, or a helper
+#   of the tests, test_foo.h) includes a test's helper or the kit.
 # - No cycle between files, a header and its sources counting as one (and
-#   console-posix.cc as console), nor between folders.
+#   console-posix.cc as console), nor between folders. A folder's tests
+#   count as a folder of their own above it: they may include the layers
+#   above the one they test, to drive it, since nothing includes them.
 # Prints the folders' includes, for the drawing in doc/design.md.
 set -euo pipefail
 root=$1
@@ -52,6 +58,14 @@ echo "$edges" | awk '
     return path
   }
   function in_sort(path) { return path ~ /^src\/sort\// }
+  function is_test(path) {
+    return path ~ /_test\.cc$/ || path ~ /(^|\/)test_[^\/]*$/
+  }
+  # A file'"'"'s folder in the folders'"'"' graph: its tests apart.
+  function layer(path) { return folder(path) (is_test(path) ? " (tests)" : "") }
+  function in_kit(path) {
+    return path ~ /^src\/test_(launch|proc|process|temp_file|terminal|watchdog)(\.|-)[^\/]*$/
+  }
   function in_console(path) {
     return path ~ /^src\/console(\.|-|_)[^\/]*$/ && path !~ /_test\.cc$/
   }
@@ -96,16 +110,22 @@ echo "$edges" | awk '
   {
     file = $1
     target = $2
-    if (in_sort(file) && !in_sort(target)) {
+    if (in_sort(file) && !in_sort(target) && !(is_test(file) && in_kit(target))) {
       fail(file ": the sort includes " target ", outside src/sort/")
+    }
+    if (in_kit(file) && !in_kit(target)) {
+      fail(file ": the test kit includes " target ", outside the kit")
+    }
+    if (file ~ /^src\// && !is_test(file) && is_test(target)) {
+      fail(file ": the program includes " target ", a test'"'"'s")
     }
     if (in_console(file) && !in_console(target)) {
       fail(file ": the console includes " target ", outside the console")
     }
     edge("u", unit(file), unit(target))
-    edge("f", folder(file), folder(target))
-    if (folder(file) != folder(target)) {
-      uses[folder(file) " -> " folder(target)]++
+    edge("f", layer(file), layer(target))
+    if (layer(file) != layer(target)) {
+      uses[layer(file) " -> " layer(target)]++
     }
   }
   END {

@@ -22,6 +22,7 @@
 
 #include "sort/bubble.h"
 #include "sort/threads.h"
+#include "test_temp_file.h"
 #include "test_terminal.h"
 
 namespace wb {
@@ -30,6 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::HasRowStarting;
 using test::Launch;
+using test::OnTerminal;
 using test::ReachThePauseUnderWine;
 using test::SameMode;
 using test::TerminalRun;
@@ -40,7 +42,7 @@ TEST(Pause, WaitsForOneKeyWithoutEchoThenRestoresTheTerminal) {
   // A terminal left non-blocking is a terminal all the same.
   for (const bool nonblocking : {false, true}) {
     SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
-    Launch launch;
+    Launch launch = OnTerminal();
     launch.nonblocking = nonblocking;
     TerminalRun run(launch);
     ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
@@ -85,8 +87,8 @@ TEST(Pause, DiscardsKeysTypedBeforeItsPrompt) {
 // The steps only add lines: each prompt still shows before the program
 // waits, and the pause waits for its key as without them.
 TEST(Pause, WaitsTheSameWithTheStepsShown) {
-  Launch launch;
-  launch.command.push_back("--kroki");
+  Launch launch = OnTerminal();
+  launch.args = {"--kroki"};
   TerminalRun run(launch);
   ASSERT_TRUE(run.WaitFor("Podaj liczby do posortowania i wyszukania\r\n"));
   run.Type("5 3 8 0\n");
@@ -131,20 +133,18 @@ TEST(Terminal, EachPromptShowsBeforeTheProgramWaits) {
 // processor time, since a wall clock would count the waits for a CPU on a
 // busy machine and choose a sort too short to show any progress; a busy CPU
 // only makes the program's sort last longer. Or the full table, for a test
-// that stops the sort: it cannot end first. Removed with this.
+// that stops the sort: it cannot end first.
 class LongSortInput {
  public:
   enum class Length { kSeconds, kFullTable };
 
   explicit LongSortInput(Length length = Length::kSeconds) {
     const int n = length == Length::kFullTable ? 999'999 : CalibratedSize();
-    close(mkstemp(path_));
-    std::ofstream file(path_);
+    std::ofstream file(file_.path());
     for (int i = n; i > 0; --i) file << i << '\n';
     file << "0 7\n";
   }
-  ~LongSortInput() { std::remove(path_); }
-  const char* path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   // The end of the first listing, which counts down to 1.
   static constexpr const char* kListingEnd = ", 3, 2, 1, \n";
 
@@ -156,10 +156,12 @@ class LongSortInput {
   static constexpr bool kOnOneCpu = false;
 #endif
 
-  // A launch with this as standard input and the program on one CPU.
+  // A launch on the terminal with this as standard input and the program
+  // on one CPU.
   Launch OneCpuLaunch() const {
-    Launch launch;
-    launch.input = path_;
+    Launch launch = OnTerminal();
+    launch.in = Launch::In::kFile;
+    launch.in_path = file_.path();
     launch.one_cpu = kOnOneCpu;
     return launch;
   }
@@ -192,7 +194,7 @@ class LongSortInput {
            1e-9 * static_cast<double>(now.tv_nsec);
   }
 
-  char path_[32] = "/tmp/wb_progress_XXXXXX";
+  const test::TempFile file_;
 };
 
 // Whether the last progress line on `screen` is erased right after its last
@@ -224,7 +226,7 @@ TEST(Terminal, NoProgressWhereStandardErrorIsNoTerminal) {
   const LongSortInput input;
   Launch launch = input.OneCpuLaunch();
   launch.out = Launch::Out::kNull;
-  launch.err_to_file = true;
+  launch.err = Launch::Out::kFile;
   TerminalRun run(launch);
   EXPECT_EQ(run.Status(120s), 0);
   EXPECT_EQ(run.Errors(), "");
@@ -238,7 +240,7 @@ TEST(Terminal, TheFirstListingShowsBeforeTheSortEnds) {
   const LongSortInput input;
   Launch launch = input.OneCpuLaunch();
   launch.out = Launch::Out::kPipe;
-  launch.err_to_file = true;
+  launch.err = Launch::Out::kFile;
   TerminalRun run(launch);
   ASSERT_TRUE(run.OutputShows(LongSortInput::kListingEnd));
   // Seconds of sorting follow: the next heading is not yet there.
@@ -366,7 +368,7 @@ TEST(Pause, ASignalEndsTheWaitAndRestoresTheTerminal) {
 }
 
 TEST(Pause, CtrlZGivesTheTerminalBackAndContinueWaitsAgain) {
-  Launch launch;
+  Launch launch = OnTerminal();
   launch.job_control = true;
   TerminalRun run(launch);
   run.Type("1 0 1\n");
@@ -460,7 +462,7 @@ TEST(Pause, ReportsAPromptItCannotWriteAndDoesNotWait) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch launch;
+    Launch launch = OnTerminal();
     launch.out = c.out;
     launch.out_limit = dialogue.size();
     launch.ignored = {SIGPIPE};
@@ -487,15 +489,12 @@ TEST(Pause, ReportsAPromptItCannotWriteAndDoesNotWait) {
 // for room rather than get lost.
 TEST(Terminal, ANonBlockingTerminalShowsEveryMessage) {
   constexpr std::size_t kJunk = 3000;  // far more than a terminal buffers
-  char path[] = "/tmp/wb_junk_XXXXXX";
-  close(mkstemp(path));
-  {
-    std::ofstream file(path);
-    for (std::size_t i = 0; i < kJunk; ++i) file << "x ";
-    file << "5 0 5\n";
-  }
-  Launch launch;
-  launch.input = path;
+  std::string junk;
+  for (std::size_t i = 0; i < kJunk; ++i) junk += "x ";
+  const test::TempFile input(junk + "5 0 5\n");
+  Launch launch = OnTerminal();
+  launch.in = Launch::In::kFile;
+  launch.in_path = input.path();
   launch.out = Launch::Out::kNull;
   launch.nonblocking = true;
   TerminalRun run(launch);
@@ -506,7 +505,6 @@ TEST(Terminal, ANonBlockingTerminalShowsEveryMessage) {
     status = run.Status(0ms);
   }
   run.Drain(100ms);
-  std::remove(path);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(Occurrences(run.Screen(), "wyszukiwanie_binarne: pominieto 'x'"),
             kJunk);
@@ -523,7 +521,7 @@ TEST(Pause, KeepsIgnoredSignalsIgnored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Launch launch;
+    Launch launch = OnTerminal();
     launch.ignored = {c.sig};
     TerminalRun run(launch);
     run.Type("1 0 1\n");
@@ -540,7 +538,7 @@ TEST(Pause, KeepsIgnoredSignalsIgnored) {
 // After Ctrl-Z and `fg` the shell has written over the screen: the pause
 // shows its prompt again before it waits on.
 TEST(Pause, ShowsThePromptAgainAfterAStopAndContinue) {
-  Launch launch;
+  Launch launch = OnTerminal();
   launch.job_control = true;
   TerminalRun run(launch);
   run.Type("1 0 1\n");
@@ -581,7 +579,7 @@ TEST(Pause, AContinueWithoutAStopShowsNothingMore) {
 // nothing into it: the prompt is shown again only on a terminal, which the
 // shell has written over.
 TEST(Pause, AStopAndContinueWriteNoPromptIntoAFile) {
-  Launch launch;
+  Launch launch = OnTerminal();
   launch.job_control = true;
   launch.out = Launch::Out::kFile;
   TerminalRun run(launch);

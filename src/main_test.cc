@@ -150,8 +150,8 @@ TEST(Program, RunsTheDialogue) {
 TEST(Program, TreatsStreamFaultsAsFailuresNotCrashes) {
   for (const test::StreamFault& fault : test::StreamFaults()) {
     SCOPED_TRACE(fault.name);
-    const test::Run run = test::RunProgram("5 3 8 0 8\n", fault.plumbing);
-    const bool output = fault.plumbing.out == test::Plumbing::Out::kFile;
+    const test::Run run = test::RunProgram("5 3 8 0 8\n", fault.launch);
+    const bool output = fault.launch.out == test::Launch::Out::kFile;
     // No pause either where the input is no terminal: nobody can press a
     // key.
     EXPECT_EQ(run.out, output ? Dialogue("", "", "") : "");
@@ -178,11 +178,11 @@ TEST(Program, StopsAtAWriteErrorPartWay) {
   const std::string opening = Native(
       "Program wyszukuje liczbe metoda wyszukiwania binarnego\n"
       "Podaj liczby do posortowania i wyszukania\n");
-  test::Plumbing plumbing;
-  plumbing.out_limit = opening.size();
+  test::Launch launch;
+  launch.out_limit = opening.size();
   // The number to look for lies beyond the blocks the entry reads.
   const std::string input = "5 3 8 0" + std::string(1 << 20, ' ') + "8\n";
-  const test::Run run = test::RunProgram(input, plumbing);
+  const test::Run run = test::RunProgram(input, launch);
   EXPECT_EQ(run.out, opening);
   EXPECT_EQ(run.err, "wyszukiwanie_binarne: blad zapisu: plik jest za duzy\n");
   EXPECT_EQ(run.status, 1);
@@ -195,13 +195,15 @@ TEST(Program, WaitsOnNonBlockingPipes) {
   std::vector<std::int32_t> values;
   for (std::int32_t i = 0; i < 20'000; ++i) values.push_back(20'000 - i);
   std::vector<std::int32_t> sorted(values.rbegin(), values.rend());
-  test::Plumbing plumbing;
-  plumbing.nonblocking_pipes = true;
+  test::Launch launch;
+  launch.in = test::Launch::In::kPipe;
+  launch.out = test::Launch::Out::kPipe;
+  launch.nonblocking = true;
   // Each piece comes after a pause; the listings are more than a pipe
   // holds.
   const std::vector<test::Piece> input = {
       {Typed(values)}, {"0"}, {" 3"}, {"\n"}};
-  const test::Run run = test::RunProgram(input, plumbing);
+  const test::Run run = test::RunProgram(input, launch);
   EXPECT_TRUE(run.out == Dialogue(Listing(values), Listing(sorted), kAt3));
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
@@ -265,7 +267,7 @@ TEST(Program, FillsTheTableToItsLastSlot) {
 
 #if !defined(_WIN32)
 // Whether a process that starts as the program does under
-// Plumbing::no_threads gets no thread.
+// Launch::no_threads gets no thread.
 bool ThreadsAreRefused() {
   const pid_t child = fork();
   if (child == 0) {
@@ -306,12 +308,12 @@ TEST(Program, SortsWithTheThreadsThereAre) {
 
   for (const test::ThreadShortage& shortage : test::ThreadShortages()) {
     SCOPED_TRACE(shortage.name);
-    const test::Run run = test::RunProgram(input, shortage.plumbing);
+    const test::Run run = test::RunProgram(input, shortage.launch);
     EXPECT_TRUE(run.out == expected);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.status, 0);
     // Else the case would pass for a program that was never refused.
-    if (shortage.plumbing.no_threads) {
+    if (shortage.launch.no_threads) {
       EXPECT_TRUE(ThreadsAreRefused());
     }
   }
@@ -402,9 +404,9 @@ TEST(Program, ReadsFilesWithAByteOrderMarkAndUtf16) {
 
 // With the steps shown (--kroki): where they stand in the dialogue, and
 // that they only add lines to it.
-test::Run RunWithSteps(const std::string& input, test::Plumbing plumbing = {}) {
-  plumbing.args = {"--kroki"};
-  return test::RunProgram(input, plumbing);
+test::Run RunWithSteps(const std::string& input, test::Launch launch = {}) {
+  launch.args = {"--kroki"};
+  return test::RunProgram(input, launch);
 }
 
 TEST(StepsProgram,
@@ -518,15 +520,15 @@ TEST(StepsProgram, OnlyAddLinesToTheDialogue) {
 TEST(StepsProgram, FailLikeTheDialogueWithoutThem) {
   for (const test::StreamFault& fault : test::StreamFaults()) {
     SCOPED_TRACE(fault.name);
-    const test::Run plain = test::RunProgram("5 3 8 0 8\n", fault.plumbing);
-    const test::Run steps = RunWithSteps("5 3 8 0 8\n", fault.plumbing);
+    const test::Run plain = test::RunProgram("5 3 8 0 8\n", fault.launch);
+    const test::Run steps = RunWithSteps("5 3 8 0 8\n", fault.launch);
     EXPECT_EQ(WithoutSteps(steps.out), plain.out);
     EXPECT_EQ(steps.err, plain.err);
     EXPECT_EQ(steps.status, plain.status);
     EXPECT_EQ(steps.status, 1);
   }
   // Only as the one argument.
-  test::Plumbing more;
+  test::Launch more;
   more.args = {"--kroki", "--kroki"};
   EXPECT_EQ(test::RunProgram("5 3 8 0 8\n", more).out,
             test::RunProgram("5 3 8 0 8\n").out);
@@ -559,7 +561,7 @@ TEST(StepsProgram, CountWithTheThreadsThereAre) {
   ASSERT_EQ(plain.status, 0);
   for (const test::ThreadShortage& shortage : test::ThreadShortages()) {
     SCOPED_TRACE(shortage.name);
-    const test::Run steps = RunWithSteps(input, shortage.plumbing);
+    const test::Run steps = RunWithSteps(input, shortage.launch);
     EXPECT_TRUE(WithoutSteps(steps.out) == plain.out);
     EXPECT_NE(steps.out.find(exchanges), std::string::npos);
     EXPECT_EQ(steps.err, "");

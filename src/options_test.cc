@@ -92,9 +92,9 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " ..." : ""));
-    test::Plumbing plumbing;
-    plumbing.args = c.args;
-    const test::Run run = test::RunProgram("5 3 8 0 8\n", plumbing);
+    test::Launch launch;
+    launch.args = c.args;
+    const test::Run run = test::RunProgram("5 3 8 0 8\n", launch);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     if (c.text == nullptr) {
@@ -115,8 +115,8 @@ TEST(Program, AnswersHelpAndVersionAndIgnoresOtherArguments) {
     }
   }
 #if !defined(_WIN32)
-  test::Plumbing full;
-  full.out = test::Plumbing::Out::kFull;
+  test::Launch full;
+  full.out = test::Launch::Out::kFull;
   full.args = {"--help"};
   const test::Run run = test::RunProgram("", full);
   EXPECT_EQ(run.status, 1);

@@ -1,14 +1,13 @@
 // Long runs, for ./test.sh --stress: a full table and more, end to end.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "test_process.h"
+#include "test_temp_file.h"
 
 namespace wb {
 namespace {
@@ -26,17 +25,15 @@ TEST(Stress, TwiceTheTableKeepsMemoryFlatAndFindsTheValueAfterTheZero) {
   // Written straight to a file and checked only afterwards: the test holds
   // nothing big when it starts the program, whose peak memory would
   // otherwise count the test's own.
-  char path[] = "/tmp/wb_stress_XXXXXX";
-  close(mkstemp(path));
+  const test::TempFile input;
   {
-    std::ofstream file(path, std::ios::binary);
+    std::ofstream file(input.path(), std::ios::binary);
     for (int i = 1; i <= kTyped; ++i) file << Typed(i) << '\n';
     file << "0\n-10005\n";
   }
-  test::Plumbing plumbing;
-  plumbing.in_path = path;
-  const test::Run run = test::RunProgram("", plumbing);
-  std::remove(path);
+  test::Launch launch;
+  launch.in_path = input.path();
+  const test::Run run = test::RunProgram("", launch);
 
   std::vector<int> sorted;
   std::string listing;

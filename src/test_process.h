@@ -1,52 +1,18 @@
-// Running the built program as a user would, for the tests.
+// Running the built program as a user would, for the tests: started as a
+// launch says (test_launch.h), fed its input, watched, and its output,
+// status and peak memory collected once it has ended.
 #ifndef WB_TEST_PROCESS_H_
 #define WB_TEST_PROCESS_H_
 
 #include <cstddef>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#if defined(__linux__)
-#include <sys/types.h>
-
-#include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
-#endif
+#include "test_launch.h"
 
 namespace wb::test {
-
-// Where the program's standard streams lead.
-struct Plumbing {
-  // kNull: the null device, a character device that is no terminal.
-  enum class In { kFile, kNull, kClosed, kDirectory };
-  enum class Out { kFile, kFull, kClosed, kBrokenPipe };
-  In in = In::kFile;
-  Out out = Out::kFile;
-  // For In::kFile: this file instead of the input pieces, for inputs too big
-  // to hold.
-  std::string in_path;
-  // POSIX only: the program may run on one CPU, or may start no thread
-  // (see ForbidThreads).
-  bool one_cpu = false;
-  bool no_threads = false;
-  // POSIX only: standard input and output are pipes left non-blocking, as a
-  // parent may hand them over; the test writes each piece of the input
-  // after a pause and reads the output slowly, so that the program finds
-  // them empty and full.
-  bool nonblocking_pipes = false;
-  // POSIX only: standard output is a file that may grow to this many bytes
-  // and no further (0: no limit), so that a write fails part way.
-  std::size_t out_limit = 0;
-  // The program's arguments.
-  std::vector<std::string> args;
-};
 
 struct Run {
   std::string out;    // standard output, byte for byte
@@ -67,81 +33,17 @@ struct Piece {
 };
 
 // Runs the program with the pieces as standard input (a file, not a
-// terminal) and waits for it to end. A wrapper command named by
-// WB_TEST_WRAPPER (say "valgrind -q --error-exitcode=99") runs it instead,
-// when set. Throws "cannot start ...: reason" when the program (or the
-// wrapper) cannot be started as asked, rather than report a run that never
-// was. On Linux, a program (with whatever it started) that takes no
-// processor time for a minute hangs, as does one whose threads all sleep
-// for a minute but one that turns alone, or spend it mostly in the system
-// (see Watchdog): it is ended, and RunProgram throws, saying where the
-// dialogue stood and what its threads were waiting in.
-Run RunProgram(const std::vector<Piece>& input, Plumbing plumbing = {});
-inline Run RunProgram(const std::string& input, Plumbing plumbing = {}) {
-  return RunProgram(std::vector<Piece>{{input}}, plumbing);
+// terminal, unless the launch says otherwise) and waits for it to end;
+// standard output and error go to files unless the launch says otherwise.
+// Throws "cannot start ...: reason" when the program (or the wrapper)
+// cannot be started as asked, rather than report a run that never was. On
+// Linux the run is watched (WatchProgram, test_watchdog.h): a program that
+// hangs is ended, and RunProgram throws, saying where the dialogue stood and
+// what its threads were waiting in.
+Run RunProgram(const std::vector<Piece>& input, const Launch& launch = {});
+inline Run RunProgram(const std::string& input, const Launch& launch = {}) {
+  return RunProgram(std::vector<Piece>{{input}}, launch);
 }
-
-#if defined(__linux__)
-// Ends a program the test started, with whatever it started, once they
-// have all taken no processor time for a minute, or, in the program's own
-// threads, one alone has while the others slept, or they have spent the
-// minute mostly in the system, as RunProgram's runs are ended; for the
-// tests that start it otherwise (on a terminal).
-class Watchdog {
- public:
-  // `name`: the program, as the verdict names it; `written`, if given:
-  // what it has written to standard output so far, to say where the
-  // dialogue stood. `own_threads`: the threads are the program's own, not
-  // an emulator's or Node's, whose threads of their own may sleep for good
-  // beside one that works, and whose time goes elsewhere: one of them that
-  // turns alone for a minute while the others sleep hangs too, as do
-  // threads that spend a minute mostly in the system.
-  Watchdog(pid_t pid, std::string name,
-           std::function<std::string()> written = nullptr,
-           bool own_threads = false);
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  ~Watchdog();
-
-  // Once the program has ended, before it is reaped (so that its pid
-  // names no other process meanwhile): why the watchdog ended it, or "".
-  std::string End();
-
- private:
-  static constexpr std::chrono::seconds kQuiet{60};
-
-  void Watch();
-
-  const pid_t pid_;
-  const std::string name_;
-  const std::function<std::string()> written_;
-  const bool own_threads_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool ended_ = false;
-  std::string verdict_;
-  std::thread thread_;  // last: it starts once the rest is there
-};
-
-// Kills `root` and every process it started, and theirs.
-void EndProcessTree(pid_t root);
-#endif
-
-#if !defined(_WIN32)
-// Keeps the calling thread, and whatever it starts from now on, to one CPU:
-// the one it runs on now, so that programs kept so by tests side by side
-// spread over the machine. A program kept to one CPU runs as fast on a
-// laptop as on a machine of 64, so a test can size its work by timing one
-// thread. Returns 0, or the errno of the refusal; Linux only, elsewhere
-// ENOSYS.
-int KeepToOneCpu();
-
-// For a process about to exec the program: from now on every new thread is
-// refused as a process limit refuses it (EAGAIN), whoever runs the test and
-// wherever the program stands; new processes are still allowed. Returns 0,
-// or the errno of the step the system refused. Linux only; elsewhere ENOSYS.
-int ForbidThreads();
-#endif
 
 // Whether the program runs under an emulator (qemu) for the tests.
 inline bool Emulated() {
@@ -154,18 +56,18 @@ inline bool Emulated() {
 // A system that gives the program fewer threads than its sort would take.
 struct ThreadShortage {
   const char* name;
-  Plumbing plumbing;
+  Launch launch;
 };
 
 // The shortages the tests can make here: one CPU, and no thread at all but
 // under an emulator, which needs threads of its own to start the program.
 inline std::vector<ThreadShortage> ThreadShortages() {
   ThreadShortage one_cpu{"one CPU", {}};
-  one_cpu.plumbing.one_cpu = true;
+  one_cpu.launch.one_cpu = true;
   std::vector<ThreadShortage> shortages{one_cpu};
   if (!Emulated()) {
     ThreadShortage none{"no thread to be had", {}};
-    none.plumbing.no_threads = true;
+    none.launch.no_threads = true;
     shortages.push_back(none);
   }
   return shortages;
@@ -175,20 +77,20 @@ inline std::vector<ThreadShortage> ThreadShortages() {
 // A standard stream that fails, and what the program says of it.
 struct StreamFault {
   const char* name;
-  Plumbing plumbing;
+  Launch launch;
   const char* message;  // after "wyszukiwanie_binarne: "
 };
 
 // The faults the tests can make here: Windows has no /dev/full, nor closed
 // streams, nor directories to read.
 inline std::vector<StreamFault> StreamFaults() {
-  using In = Plumbing::In;
-  using Out = Plumbing::Out;
+  using In = Launch::In;
+  using Out = Launch::Out;
   const auto fault = [](const char* name, In in, Out out,
                         const char* message) {
     StreamFault f{name, {}, message};
-    f.plumbing.in = in;
-    f.plumbing.out = out;
+    f.launch.in = in;
+    f.launch.out = out;
     return f;
   };
   return {
@@ -233,14 +135,6 @@ inline std::string Dialogue(const std::string& listing,
       "Wprowadzone liczby\n" +
       listing + "\nWprowadzone liczby po posortowaniu\n" + sorted +
       "\nPodaj liczbe do wyszukania:\n" + report);
-}
-
-// The whole of a file, for the runners.
-inline std::string ReadFile(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
 }
 
 }  // namespace wb::test

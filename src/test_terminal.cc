@@ -5,18 +5,17 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <stdexcept>
+
+#include "test_proc.h"
 
 namespace wb::test {
 
@@ -26,123 +25,33 @@ bool SameMode(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-TerminalRun::TerminalRun(Launch launch) {
+TerminalRun::Terminal::Terminal(unsigned short columns) {
   winsize size{};
   size.ws_row = 24;
-  size.ws_col = launch.columns;
-  if (openpty(&master_, &terminal_, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "openpty failed";
-    return;
+  size.ws_col = columns;
+  if (openpty(&master, &terminal, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
   }
-  int pipe_ends[2] = {-1, -1};
-  if (launch.out == Launch::Out::kPipe && pipe(pipe_ends) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return;
+  // The program gets the terminal as its streams, and nothing more.
+  for (const int fd : {master, terminal}) {
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
   }
-  tcgetattr(terminal_, &before_);
-  int out_file = -1;
-  if (launch.out == Launch::Out::kFile) out_file = MakeTemp(out_path_);
-  if (launch.err_to_file) err_file_ = MakeTemp(err_path_);
-  int job_ends[2] = {-1, -1};
-  if (launch.job_control && pipe(job_ends) != 0) {
-    ADD_FAILURE() << "pipe failed";
-    return;
-  }
-  pid_ = fork();
-  if (pid_ == 0) {
-    close(master_);
-    if (job_ends[0] >= 0) close(job_ends[0]);
-    login_tty(dup(terminal_));
-    if (launch.input != nullptr) {
-      dup2(open(launch.input, O_RDONLY), STDIN_FILENO);
-    }
-    if (launch.out == Launch::Out::kNull) {
-      dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-    } else if (launch.out == Launch::Out::kPipe) {
-      dup2(pipe_ends[1], STDOUT_FILENO);
-      close(pipe_ends[0]);
-      close(pipe_ends[1]);
-    } else if (launch.out == Launch::Out::kFile) {
-      dup2(out_file, STDOUT_FILENO);
-      if (launch.out_limit > 0) {
-        // Past the limit a write fails with EFBIG instead of a signal.
-        signal(SIGXFSZ, SIG_IGN);
-        const auto limit = static_cast<rlim_t>(launch.out_limit);
-        const rlimit file_size{limit, limit};
-        if (setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(126);
-      }
-    }
-    if (launch.err_to_file) dup2(err_file_, STDERR_FILENO);
-    // On the terminal's one open file, which all its descriptors share.
-    if (launch.nonblocking) {
-      fcntl(terminal_, F_SETFL, fcntl(terminal_, F_GETFL) | O_NONBLOCK);
-    }
-    // Ignored signals stay ignored across exec, as with a shell's
-    // `trap ''`; and only those: the test itself may have been started
-    // with some ignored, as a shell's background job is.
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE}) {
-      signal(sig, SIG_DFL);
-    }
-    for (int sig : launch.ignored) signal(sig, SIG_IGN);
-    if (launch.one_cpu && KeepToOneCpu() != 0) {
-      static const char kRefused[] = "cannot keep to one CPU\n";
-      (void)!write(STDERR_FILENO, kRefused, sizeof kRefused - 1);
-      _exit(126);
-    }
-    if (launch.job_control) RunAsAJob(job_ends[1]);
-    std::vector<char*> argv;
-    for (std::string& word : launch.command) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  if (pipe_ends[1] >= 0) close(pipe_ends[1]);
-  if (out_file >= 0) close(out_file);
-  output_ = pipe_ends[0];
-  program_ = pid_;
-  if (launch.job_control) {
-    close(job_ends[1]);
-    if (read(job_ends[0], &program_, sizeof program_) !=
-        static_cast<ssize_t>(sizeof program_)) {
-      ADD_FAILURE() << "the program was never started as a job";
-    }
-    close(job_ends[0]);
-  }
-  // Wine's own threads are not the program's.
-  watchdog_ = std::make_unique<Watchdog>(pid_, launch.command.front(), nullptr,
-                                         launch.command.front() == WB_PROGRAM);
 }
 
-// In the terminal's session leader, about to start the program: starts it
-// instead as a shell starts a job, in a process group of its own in the
-// foreground, which makes a stop real (the stop of a session leader's own
-// group, which has no parent in the session, would be discarded). Tells
-// the test the program's process id through `pid_out`, then waits and ends
-// as the program does. Returns in the program's process.
-void TerminalRun::RunAsAJob(int pid_out) {
-  const pid_t program = fork();
-  if (program == 0) {
-    close(pid_out);
-    setpgid(0, 0);
-    // Into the foreground: allowed from the background with SIGTTOU held.
-    sigset_t ttou, before;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &before);
-    tcsetpgrp(STDIN_FILENO, getpid());
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return;
-  }
-  setpgid(program, program);
-  if (write(pid_out, &program, sizeof program) !=
-      static_cast<ssize_t>(sizeof program)) {
-    _exit(125);
-  }
-  close(pid_out);
-  int status = 0;
-  while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
-  }
-  _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+TerminalRun::Terminal::~Terminal() {
+  if (master >= 0) close(master);
+  if (terminal >= 0) close(terminal);
+}
+
+TerminalRun::TerminalRun(Launch launch)
+    : terminal_(launch.columns), streams_(launch, -1) {
+  tcgetattr(terminal_.terminal, &before_);
+  const Started started =
+      StartProgram(launch, streams_, {terminal_.terminal, terminal_.master});
+  pid_ = started.child;
+  program_ = started.program;
+  watchdog_ =
+      WatchProgram(pid_, launch.command.front(), nullptr, !launch.Wrapped());
 }
 
 TerminalRun::~TerminalRun() {
@@ -154,37 +63,16 @@ TerminalRun::~TerminalRun() {
     }
     Reap();
   }
-  close(master_);
-  close(terminal_);
-  if (output_ >= 0) close(output_);
-  if (!out_path_.empty()) std::remove(out_path_.c_str());
-  if (err_file_ >= 0) {
-    close(err_file_);
-    std::remove(err_path_.c_str());
-  }
 }
 
-int TerminalRun::MakeTemp(std::string& path) {
-  char name[] = "/tmp/wb_terminal_XXXXXX";
-  const int fd = mkstemp(name);
-  path = name;
-  return fd;
-}
+std::string TerminalRun::Errors() const { return streams_.Errors(); }
 
-std::string TerminalRun::Errors() const {
-  std::ifstream in(err_path_, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string TerminalRun::Output() const {
-  std::ifstream in(out_path_, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string TerminalRun::Output() const { return streams_.Output(); }
 
 bool TerminalRun::OutputShows(const std::string& text) {
   char buf[4096];
   while (output_text_.find(text) == std::string::npos) {
-    const ssize_t got = read(output_, buf, sizeof buf);
+    const ssize_t got = read(streams_.OutPipe(), buf, sizeof buf);
     if (got <= 0) return false;
     output_text_.append(buf, static_cast<std::size_t>(got));
   }
@@ -193,35 +81,32 @@ bool TerminalRun::OutputShows(const std::string& text) {
 
 std::string TerminalRun::OutputAfter(const std::string& text,
                                      std::chrono::milliseconds limit) {
-  pollfd p{output_, POLLIN, 0};
+  pollfd p{streams_.OutPipe(), POLLIN, 0};
   char buf[4096];
   if (poll(&p, 1, static_cast<int>(limit.count())) > 0) {
-    const ssize_t got = read(output_, buf, sizeof buf);
+    const ssize_t got = read(streams_.OutPipe(), buf, sizeof buf);
     if (got > 0) output_text_.append(buf, static_cast<std::size_t>(got));
   }
   return output_text_.substr(output_text_.find(text) + text.size());
 }
 
-void TerminalRun::CloseOutput() {
-  close(output_);
-  output_ = -1;
-}
+void TerminalRun::CloseOutput() { streams_.CloseOutPipe(); }
 
 std::string TerminalRun::Unread() {
   termios raw = Mode();
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 0;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(terminal_, TCSANOW, &raw);
+  tcsetattr(terminal_.terminal, TCSANOW, &raw);
   char buf[256];
-  const ssize_t got = read(terminal_, buf, sizeof buf);
-  tcsetattr(terminal_, TCSANOW, &before_);
+  const ssize_t got = read(terminal_.terminal, buf, sizeof buf);
+  tcsetattr(terminal_.terminal, TCSANOW, &before_);
   return got > 0 ? std::string(buf, static_cast<std::size_t>(got)) : "";
 }
 
 void TerminalRun::Type(const std::string& keys) {
   if (keys.empty()) return;
-  ASSERT_EQ(write(master_, keys.data(), keys.size()),
+  ASSERT_EQ(write(terminal_.master, keys.data(), keys.size()),
             static_cast<ssize_t>(keys.size()));
 }
 
@@ -274,16 +159,11 @@ int TerminalRun::Status(std::chrono::milliseconds limit) {
 }
 
 bool TerminalRun::Stopped(std::chrono::milliseconds limit) {
-  const std::string stat = "/proc/" + std::to_string(program_) + "/stat";
   const auto end = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    // The state follows the command's name, in parentheses.
-    std::ifstream in(stat);
-    const std::string line((std::istreambuf_iterator<char>(in)),
-                           std::istreambuf_iterator<char>());
-    const std::size_t name_end = line.rfind(')');
-    if (name_end == std::string::npos) return false;  // gone
-    if (line.compare(name_end, 3, ") T") == 0) return true;
+    const char state = StateOf(program_);
+    if (state == '\0') return false;  // gone
+    if (state == 'T') return true;
     if (std::chrono::steady_clock::now() > end) return false;
     usleep(10'000);
   }
@@ -291,7 +171,7 @@ bool TerminalRun::Stopped(std::chrono::milliseconds limit) {
 
 termios TerminalRun::Mode() const {
   termios now{};
-  tcgetattr(terminal_, &now);
+  tcgetattr(terminal_.terminal, &now);
   return now;
 }
 
@@ -312,7 +192,7 @@ bool TerminalRun::ReadSome(std::chrono::steady_clock::time_point end) {
     if (left.count() <= 0) return false;
     // The test holds the terminal open itself: that the program has gone
     // (or been ended) shows only as its end, looked for now and then.
-    pollfd p{master_, POLLIN, 0};
+    pollfd p{terminal_.master, POLLIN, 0};
     const int ready =
         poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
     if (ready > 0) break;
@@ -320,7 +200,7 @@ bool TerminalRun::ReadSome(std::chrono::steady_clock::time_point end) {
     if (ready == 0 && Ended()) return false;
   }
   char buf[4096];
-  const ssize_t got = read(master_, buf, sizeof buf);
+  const ssize_t got = read(terminal_.master, buf, sizeof buf);
   if (got <= 0) return false;
   screen_.append(buf, static_cast<std::size_t>(got));
   return true;
@@ -405,7 +285,7 @@ bool WineNamed() {
 }
 
 Launch UnderWine() {
-  Launch launch;
+  Launch launch = OnTerminal();
   launch.command = {std::getenv("WB_WINE64"), std::getenv("WB_WINE_PROGRAM")};
   return launch;
 }

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "test_process.h"
+#include "test_launch.h"
+#include "test_watchdog.h"
 
 namespace wb::test {
 
@@ -22,46 +23,25 @@ using namespace std::chrono_literals;
 
 bool SameMode(const termios& a, const termios& b);
 
-// How the program is started on the terminal.
-struct Launch {
-  std::vector<std::string> command = {WB_PROGRAM};
-  // Standard input from this file instead of the terminal.
-  const char* input = nullptr;
-  // kFile: a file that may grow to out_limit bytes and no further (0: no
-  // limit).
-  enum class Out { kTerminal, kNull, kPipe, kFile } out = Out::kTerminal;
-  std::size_t out_limit = 0;
-  // Standard error to a file instead of the terminal.
-  bool err_to_file = false;
-  // The terminal left non-blocking, as a program before may leave it.
-  bool nonblocking = false;
-  unsigned short columns = 80;
-  std::vector<int> ignored;  // signals ignored when it starts
-  // Started as a shell starts a job, so that Ctrl-Z stops it.
-  bool job_control = false;
-  // Kept to one CPU (see KeepToOneCpu).
-  bool one_cpu = false;
-};
-
-// The program with a pseudo-terminal as its controlling terminal and, unless
-// the launch says otherwise, all three standard streams. The test keeps the
-// terminal's own end open too, to read its settings after the program is
-// gone. A program that takes no processor time for a minute is ended, with
-// all it started, and the test fails saying so; so it is, when the test
-// ends, with the program still running.
+// The program with a pseudo-terminal as its controlling terminal and, as
+// OnTerminal() launches it, all three standard streams; a launch may lead
+// them elsewhere (Launch::In::kFile with its in_path, Launch::Out::kFile,
+// kNull or kPipe). The test keeps the terminal's own end open too, to read
+// its settings after the program is gone. The program is watched as
+// RunProgram's is (WatchProgram): one that hangs is ended, with all it
+// started, and the test fails saying so; so it is, when the test ends, with
+// the program still running. Throws "cannot start ...: reason" as
+// StartProgram does.
 class TerminalRun {
  public:
-  explicit TerminalRun(Launch launch = {});
+  explicit TerminalRun(Launch launch = OnTerminal());
   TerminalRun(const TerminalRun&) = delete;
   TerminalRun& operator=(const TerminalRun&) = delete;
   ~TerminalRun();
 
-  // A new file, named in `path`.
-  static int MakeTemp(std::string& path);
-
-  // For Launch::err_to_file: what the program wrote there.
+  // For standard error to Launch::Out::kFile: what the program wrote there.
   std::string Errors() const;
-  // For Launch::Out::kFile: what the program wrote there.
+  // For standard output to Launch::Out::kFile: what the program wrote there.
   std::string Output() const;
 
   // For Launch::Out::kPipe: reads standard output until `text` shows; false
@@ -112,14 +92,19 @@ class TerminalRun {
   bool Ended() const;
   // Waits for that child, once it has ended, and reports a watchdog's end.
   void Reap();
-  static void RunAsAJob(int pid_out);
 
-  int master_ = -1;
-  int terminal_ = -1;
-  int output_ = -1;
-  int err_file_ = -1;
-  std::string out_path_;
-  std::string err_path_;
+  // The pseudo-terminal's ends, closed when this goes.
+  struct Terminal {
+    explicit Terminal(unsigned short columns);
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    ~Terminal();
+    int master = -1;    // the test's
+    int terminal = -1;  // the program's
+  };
+
+  Terminal terminal_;
+  Streams streams_;
   std::string output_text_;
   pid_t pid_ = -1;      // the child the test waits for
   pid_t program_ = -1;  // the program: pid_, or pid_'s child as a job

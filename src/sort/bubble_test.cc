@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +21,9 @@
 
 #include "sort/hand_over.h"
 #include "sort/race.h"
-#include "sort/test_sleepers.h"
 #include "sort/threads.h"
+#include "test_proc.h"
+#include "test_watchdog.h"
 
 #if defined(__linux__)
 #include <sched.h>
@@ -100,25 +100,15 @@ class Guarded {
 // numbering, or a missed wake-up, would otherwise hang the test until
 // ctest's limit. The caller shows progress after each of its own sweeps,
 // which on any machine, however loaded, comes many times a minute.
-class Watchdog {
+class PassWatch {
  public:
   // `what`: the run, as the failure names it; `threads`: the threads the
   // sweeps go round, the caller's among them.
-  Watchdog(std::string what, std::size_t width, std::size_t threads)
+  PassWatch(std::string what, std::size_t width, std::size_t threads)
       : what_(std::move(what)),
         width_(width),
         threads_(threads),
-        thread_([this] { Watch(); }) {}
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  ~Watchdog() {
-    {
-      const std::lock_guard<std::mutex> lock(mutex_);
-      ended_ = true;
-    }
-    changed_.notify_one();
-    thread_.join();
-  }
+        watchdog_(std::chrono::seconds(1), [this] { return Look(); }) {}
 
   // The progress to hand the run: records it, then calls `also`.
   PassProgress Progress(PassProgress also = nullptr) {
@@ -129,7 +119,6 @@ class Watchdog {
         total_ = total;
         ++updates_;
       }
-      changed_.notify_one();
       if (also) also(done, total);
     };
   }
@@ -137,15 +126,16 @@ class Watchdog {
  private:
   static constexpr std::chrono::seconds kQuiet{60};
 
-  void Watch() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!ended_) {
-      const std::uint64_t seen = updates_;
-      if (!changed_.wait_for(lock, kQuiet,
-                             [&] { return ended_ || updates_ != seen; })) {
-        Fail();
-      }
+  std::string Look() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    if (updates_ != seen_) {
+      seen_ = updates_;
+      since_ = now;
+    } else if (now - since_ >= kQuiet) {
+      Fail();
     }
+    return "";
   }
 
   [[noreturn]] void Fail() const {
@@ -177,12 +167,13 @@ class Watchdog {
   const std::size_t width_;
   const std::size_t threads_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  bool ended_ = false;
   std::uint64_t updates_ = 0;
+  std::uint64_t seen_ = 0;
+  std::chrono::steady_clock::time_point since_ =
+      std::chrono::steady_clock::now();
   std::size_t shown_ = 0;
   std::size_t total_ = 0;
-  std::thread thread_;  // last: it reads the fields above
+  test::Watchdog watchdog_;  // last: it looks at the fields above
 };
 
 class KernelTest : public testing::TestWithParam<BubbleKernel> {
@@ -244,13 +235,13 @@ TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
           threading.threads = threads;
           threading.chunk = chunk;
           const std::size_t sweeps = (passes + w - 1) / w;
-          Watchdog watchdog(
+          PassWatch watch(
               testing::PrintToString(kernel) + ": n " + std::to_string(n) +
                   ", passes " + std::to_string(passes) + ", threads " +
                   std::to_string(threads) + ", chunk " + std::to_string(chunk),
               w, std::min(threads, sweeps));
           ASSERT_TRUE(RunBubblePasses(kernel.name, got.data(), n, passes,
-                                      watchdog.Progress(), threading));
+                                      watch.Progress(), threading));
           ASSERT_EQ(got.values(), expected.values());
           ASSERT_TRUE(got.guards_intact());
         }
@@ -282,12 +273,12 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
     };
     std::vector<std::int32_t> got = values;
     std::size_t last = 0;
-    Watchdog watchdog(std::string(kernel.name) + ": threads allowed " +
-                          std::to_string(allowed) + " beside the caller",
-                      kernel.width, 1 + allowed);
+    PassWatch watch(std::string(kernel.name) + ": threads allowed " +
+                        std::to_string(allowed) + " beside the caller",
+                    kernel.width, 1 + allowed);
     ASSERT_TRUE(RunBubblePasses(
         kernel.name, got.data(), n, n,
-        watchdog.Progress([&](std::size_t done, std::size_t) { last = done; }),
+        watch.Progress([&](std::size_t done, std::size_t) { last = done; }),
         threading));
     EXPECT_EQ(got, sorted);
     EXPECT_EQ(last, n) << "progress reached the end";
@@ -339,16 +330,14 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
       };
       Guarded got(values);
       std::size_t last = 0;
-      Watchdog watchdog(std::string(kernel.name) + ": " +
-                            std::to_string(threads) + " threads, start " +
-                            std::to_string(refused) + " refused",
-                        kernel.width, threads - 1);
-      ASSERT_TRUE(
-          RunBubblePasses(kernel.name, got.data(), n, passes,
-                          watchdog.Progress([&](std::size_t done, std::size_t) {
-                            last = done;
-                          }),
-                          threading));
+      PassWatch watch(std::string(kernel.name) + ": " +
+                          std::to_string(threads) + " threads, start " +
+                          std::to_string(refused) + " refused",
+                      kernel.width, threads - 1);
+      ASSERT_TRUE(RunBubblePasses(
+          kernel.name, got.data(), n, passes,
+          watch.Progress([&](std::size_t done, std::size_t) { last = done; }),
+          threading));
       EXPECT_EQ(got.values(), expected.values());
       EXPECT_TRUE(got.guards_intact());
       EXPECT_EQ(last, passes);
@@ -391,11 +380,10 @@ TEST_P(KernelTest, PassesInWeighedStagesEqualThePlainPasses) {
         };
         Guarded got(values);
         std::size_t last = 0;
-        Watchdog watchdog(what, kernel.width, threads);
+        PassWatch watch(what, kernel.width, threads);
         ASSERT_TRUE(RunBubblePasses(
             kernel.name, got.data(), n, passes,
-            watchdog.Progress(
-                [&](std::size_t done, std::size_t) { last = done; }),
+            watch.Progress([&](std::size_t done, std::size_t) { last = done; }),
             threading));
         EXPECT_EQ(got.values(), expected.values());
         EXPECT_TRUE(got.guards_intact());
@@ -480,9 +468,9 @@ TEST(Team, WakesEveryHelperAsleepOnItsCount) {
     return helper;
   };
   Guarded got(values);
-  Watchdog watchdog("plain: 4 helpers asleep on the team's count", 1, kThreads);
-  ASSERT_TRUE(RunBubblePasses("plain", got.data(), n, passes,
-                              watchdog.Progress(), threading));
+  PassWatch watch("plain: 4 helpers asleep on the team's count", 1, kThreads);
+  ASSERT_TRUE(RunBubblePasses("plain", got.data(), n, passes, watch.Progress(),
+                              threading));
   EXPECT_EQ(got.values(), expected.values());
   EXPECT_TRUE(got.guards_intact());
   EXPECT_EQ(started, kThreads - 1);
@@ -526,10 +514,10 @@ TEST(Team, TakesAThreadForEachCpuTheAffinityAllows) {
         ++helpers;
         return std::thread(std::move(body));
       };
-      Watchdog watchdog("plain: held to " + std::to_string(cpus) + " CPUs", 1,
-                        static_cast<std::size_t>(cpus));
+      PassWatch watch("plain: held to " + std::to_string(cpus) + " CPUs", 1,
+                      static_cast<std::size_t>(cpus));
       ASSERT_TRUE(RunBubblePasses("plain", values.data(), values.size(), 4,
-                                  watchdog.Progress(), threading));
+                                  watch.Progress(), threading));
     }).join();
     EXPECT_EQ(threads, static_cast<std::size_t>(cpus));
     EXPECT_EQ(helpers, static_cast<std::size_t>(cpus - 1));
@@ -639,9 +627,9 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
       return runs;
     };
     Guarded got(values);
-    Watchdog watchdog(std::string("plain: weighed, ") + c.name, 1, kThreads);
+    PassWatch watch(std::string("plain: weighed, ") + c.name, 1, kThreads);
     ASSERT_TRUE(RunBubblePasses("plain", got.data(), n, sweeps,
-                                watchdog.Progress(), threading));
+                                watch.Progress(), threading));
     EXPECT_EQ(stages, c.stages);
     EXPECT_EQ(got.values(), expected.values());
     // The helpers once for the run, not for each of its team's stages, and
@@ -688,10 +676,10 @@ TEST(WeighedRun, ALargeTableByDefaultGoesInStagesOfA64thOfTheRun) {
       };
       threading.held_up = [](std::size_t) { return true; };
       threading.team_runs = [] { return true; };
-      Watchdog watchdog("plain: " + std::to_string(n) + " values on 2 CPUs", 1,
-                        2);
+      PassWatch watch("plain: " + std::to_string(n) + " values on 2 CPUs", 1,
+                      2);
       ASSERT_TRUE(RunBubblePasses("plain", values.data(), n, kSweeps,
-                                  watchdog.Progress(), threading));
+                                  watch.Progress(), threading));
     }).join();
     if (n >= kTeamWeighedFrom) {
       EXPECT_EQ(stages.substr(0, 11), "T16 O4 O16 ");

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "sort/test_sleepers.h"
+#include "test_proc.h"
 
 #if defined(__linux__)
 #include <sched.h>
