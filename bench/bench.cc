@@ -20,6 +20,7 @@
 #include "sort/bubble.h"
 #include "sort/cpu.h"
 #include "sort/inversions.h"
+#include "sort/registry.h"
 #include "sort/threads.h"
 #include "steps.h"
 #include "table.h"
@@ -306,7 +307,7 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
 // and 8 threads, all, and the program's own choice (threads:0).
 const bool kBubbleBenchmarks = [] {
   const auto all = static_cast<std::int64_t>(AvailableCpus());
-  for (const BubbleKernel& kernel : BubbleKernels()) {
+  for (const kernels::Kernel& kernel : kernels::Runnable()) {
     auto* bench = benchmark::RegisterBenchmark(
         ("BM_BubbleSort/" + std::string(kernel.name)).c_str(), BM_BubbleSort,
         kernel.name);
@@ -318,7 +319,7 @@ const bool kBubbleBenchmarks = [] {
       bench->Args({n, 1});
       if (all > 1) bench->Args({n, all});
     }
-    if (kernel.name == FastestBubbleKernel()) {
+    if (kernel.name == FastestKernel()) {
       for (std::int64_t n : {2000, 3000, 5000}) {
         bench->Args({n, 1});
         if (all > 1) bench->Args({n, all});

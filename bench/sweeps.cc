@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sort/bubble.h"
+#include "sort/registry.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -29,8 +30,8 @@ int main(int argc, char** argv) {
   }
   const std::size_t n = std::strtoul(argv[1], nullptr, 10);
   const int rounds = std::atoi(argv[2]);
-  std::vector<wb::BubbleKernel> kernels;
-  for (const wb::BubbleKernel& kernel : wb::BubbleKernels()) {
+  std::vector<wb::kernels::Kernel> kernels;
+  for (const wb::kernels::Kernel& kernel : wb::kernels::Runnable()) {
     bool wanted = argc == 3 && kernel.name != "plain";
     for (int i = 3; i < argc; ++i) wanted |= kernel.name == argv[i];
     if (wanted) kernels.push_back(kernel);
@@ -65,6 +66,6 @@ int main(int argc, char** argv) {
     for (double rate : rates[k]) std::printf(" %.3f", rate);
     std::printf("\n");
   }
-  const std::string_view race = wb::FastestBubbleKernel();
+  const std::string_view race = wb::FastestKernel();
   std::printf("race %.*s\n", static_cast<int>(race.size()), race.data());
 }

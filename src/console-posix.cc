@@ -18,11 +18,11 @@ namespace wb {
 namespace {
 
 // What the signal handlers need: the terminal's modes while the pause
-// waits, and whether a status line stands on standard error.
+// waits, and whether a progress line stands on standard error.
 termios saved_mode;
 termios key_mode;
 volatile sig_atomic_t pausing = 0;
-volatile sig_atomic_t status_line = 0;
+volatile sig_atomic_t progress_line = 0;
 // Set by a stop at the pause; then a continue shows the prompt again, on
 // the terminal the shell has written over meanwhile.
 volatile sig_atomic_t stopped = 0;
@@ -46,7 +46,7 @@ void WriteInHandler(int fd, std::string_view bytes) {
 }
 
 void OnEndingSignal(int sig) {
-  if (status_line) WriteInHandler(STDERR_FILENO, platform::kEraseLine);
+  if (progress_line) WriteInHandler(STDERR_FILENO, platform::kEraseLine);
   if (pausing) tcsetattr(STDIN_FILENO, TCSANOW, &saved_mode);
   // Die of the signal as if we had never caught it, so the parent sees it.
   signal(sig, SIG_DFL);
@@ -210,16 +210,16 @@ std::size_t StderrColumns() {
   return size.ws_col;
 }
 
-void DrawStatusLine(std::string_view text) {
+void DrawProgressLine(std::string_view text) {
   // Erasable before it shows: a signal may come as soon as it does.
   if (!text.empty()) {
-    status_line = 1;
+    progress_line = 1;
     InstallEnding();
   }
-  const std::string line = platform::StatusLineBytes(text);
+  const std::string line = platform::ProgressLineBytes(text);
   WriteStandardError(line.data(), line.size());
   if (text.empty()) {
-    status_line = 0;
+    progress_line = 0;
     if (!pausing) RestoreEnding();
   }
 }

@@ -195,7 +195,7 @@ std::size_t StderrColumns() {
 // Nothing ends the program from outside while a line stands: closing the
 // page ends the terminal with it. The page shows the text beside its
 // terminal too, from the carriage return on (web/site/progress.js).
-void DrawStatusLine(std::string_view text) {
+void DrawProgressLine(std::string_view text) {
   std::string line("\r\033[K");
   line.append(text);
   WriteStandardError(line.data(), line.size());

@@ -18,17 +18,17 @@
 namespace wb {
 namespace {
 
-std::atomic<bool> status_line{false};
+std::atomic<bool> progress_line{false};
 bool handler_installed = false;
 // Standard input's console and its mode while the pause waits.
 HANDLE console_in = nullptr;
 DWORD mode_before = 0;
 
 // Erases from the start of the cursor's row to the end of the screen
-// buffer, which holds the status line however the console rewrapped it,
+// buffer, which holds the progress line however the console rewrapped it,
 // and leaves the cursor at that start. False if standard error is no
 // console.
-bool EraseStatusLine() {
+bool EraseProgressLine() {
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (!GetConsoleScreenBufferInfo(err, &info)) return false;
@@ -53,9 +53,9 @@ BOOL EndByControlEvent(DWORD type) {
 }
 
 // Runs on a thread of its own when Ctrl-C, Ctrl-Break or closing the
-// console ends the program: erases the status line first.
+// console ends the program: erases the progress line first.
 BOOL WINAPI OnConsoleEvent(DWORD type) {
-  if (status_line.load()) EraseStatusLine();
+  if (progress_line.load()) EraseProgressLine();
   return EndByControlEvent(type);
 }
 
@@ -150,14 +150,14 @@ std::size_t StderrColumns() {
   return columns > 0 ? static_cast<std::size_t>(columns) : 0;
 }
 
-void DrawStatusLine(std::string_view text) {
+void DrawProgressLine(std::string_view text) {
   // Erasable before it shows: Ctrl-C may come as soon as it does.
-  status_line.store(!text.empty());
+  progress_line.store(!text.empty());
   if (!text.empty() && !handler_installed) {
     handler_installed = SetConsoleCtrlHandler(OnConsoleEvent, TRUE) != 0;
   }
   std::fflush(stderr);
-  if (EraseStatusLine()) {
+  if (EraseProgressLine()) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
     GetConsoleScreenBufferInfo(err, &info);
@@ -169,7 +169,7 @@ void DrawStatusLine(std::string_view text) {
   }
   // Not a console: a terminal behind a pipe (mintty, a pseudo-console) takes
   // what a POSIX one does.
-  const std::string line = platform::StatusLineBytes(text);
+  const std::string line = platform::ProgressLineBytes(text);
   WriteStandardError(line.data(), line.size());
 }
 

@@ -33,7 +33,7 @@ KeyWait AwaitKey(bool (*show_prompt)()) {
   return shown ? KeyWait::kPressed : KeyWait::kPromptFailed;
 }
 
-std::string platform::StatusLineBytes(std::string_view text) {
+std::string platform::ProgressLineBytes(std::string_view text) {
   std::string line(kEraseLine);
   if (!text.empty()) line.append(text).push_back('\r');
   return line;

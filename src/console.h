@@ -39,7 +39,7 @@ std::size_t StderrColumns();
 // the line's start, which a rewrap keeps it at. Empty text erases the line.
 // While a line stands, a signal that ends the program (Ctrl-C, a hang-up, a
 // termination) erases it first.
-void DrawStatusLine(std::string_view text);
+void DrawProgressLine(std::string_view text);
 
 // Reads what standard input has, up to `size` bytes, waiting only when it
 // has nothing. Returns the count, or 0 at the end of the input; a read error

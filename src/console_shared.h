@@ -1,5 +1,5 @@
 // What console.cc gives the platforms' sources (console-<platform>.cc) that
-// draw the status line on a terminal which takes escape sequences: POSIX's,
+// draw the progress line on a terminal which takes escape sequences: POSIX's,
 // and Windows' where standard error is no console. The page draws its own
 // (console-web.cc), which it reads back from the line's carriage return.
 #ifndef WB_CONSOLE_SHARED_H_
@@ -16,9 +16,9 @@ namespace wb::platform {
 // screen and keep a copy in its history.) Ends at the row's start.
 inline constexpr std::string_view kEraseLine = "\r\033[K\033[C\033[J\r";
 
-// What draws `text` as a status line on a terminal: the erase, then the
+// What draws `text` as a progress line on a terminal: the erase, then the
 // text and a return to the row's start; the erase alone for empty text.
-std::string StatusLineBytes(std::string_view text);
+std::string ProgressLineBytes(std::string_view text);
 
 }  // namespace wb::platform
 

@@ -177,7 +177,7 @@ class LongSortInput {
         sample[i] = static_cast<std::int32_t>(sample.size() - i);
       }
       const double begin = ThreadSeconds();
-      RunBubblePasses(FastestBubbleKernel(), sample.data(), sample.size(),
+      RunBubblePasses(FastestKernel(), sample.data(), sample.size(),
                       sample.size(), nullptr, one);
       seconds = std::min(seconds, ThreadSeconds() - begin);
     }

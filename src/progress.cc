@@ -16,7 +16,7 @@ Progress::Progress(std::string_view task, bool enabled, Timing timing,
       start_(Clock::now()) {}
 
 Progress::~Progress() {
-  if (shown_) DrawStatusLine("");
+  if (shown_) DrawProgressLine("");
 }
 
 void Progress::Update(std::size_t done, std::size_t total) {
@@ -49,11 +49,11 @@ void Progress::Update(std::size_t done, std::size_t total) {
     }
   }
   if (text.empty()) {
-    if (shown_) DrawStatusLine("");
+    if (shown_) DrawProgressLine("");
     shown_ = false;
     return;
   }
-  DrawStatusLine(text);
+  DrawProgressLine(text);
   shown_ = true;
 }
 

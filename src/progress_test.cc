@@ -19,7 +19,7 @@ namespace {
 std::size_t test_columns = 0;
 std::size_t TestColumns() { return test_columns; }
 
-// A status line as this platform draws it, or erases it (""). A terminal's
+// A progress line as this platform draws it, or erases it (""). A terminal's
 // is erased to the end of the screen, where a narrowed window's rewrap
 // would have put the rest of the line, and the cursor stays at the line's
 // start; the page draws its own from the carriage return on.

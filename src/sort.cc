@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -89,7 +90,7 @@ std::chrono::nanoseconds LeastTimedPasses(std::string_view kernel,
 void SortShowingPasses(std::size_t n, StepListener& steps) {
   std::int32_t* const values = Tab + 1;
   steps.On(step::Sort{n, values});
-  const std::string_view kernel = FastestBubbleKernel();
+  const std::string_view kernel = FastestKernel();
   std::int32_t copy[kStepsTableMost];
   std::copy(values, values + n, copy);
   const std::chrono::nanoseconds took = LeastTimedPasses(kernel, copy, n);
@@ -100,6 +101,11 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
     std::uint64_t made = 0;
     std::size_t last_left = 0;
     std::uint32_t moved = 0;  // bit i - 1 for slot i
+    // A bit for each slot of a table shown pass by pass: beyond 32 slots
+    // the last would be lost, and beyond 33 the shift below is undefined.
+    static_assert(
+        kStepsTableMost <= std::numeric_limits<decltype(moved)>::digits,
+        "kStepsTableMost is more slots than the moved mask has bits");
     for (std::size_t i = 1; i < n; ++i) {
       const std::int32_t left = Tab[i];
       const std::int32_t right = Tab[i + 1];
@@ -134,7 +140,7 @@ void SortCountingExchanges(std::size_t n, StepListener& steps) {
       ProfileExchanges(values, n, keyed, merged, pass_groups);
   steps.On(step::PassExchanges{
       std::span<const PassGroup>(pass_groups, profile.groups)});
-  const std::string_view kernel = FastestBubbleKernel();
+  const std::string_view kernel = FastestKernel();
   const std::chrono::nanoseconds took = LeastTimedPasses(kernel, values, n);
   steps.On(step::Sketch{true, n, values});
   steps.On(step::SortEnd{n, profile.exchanges, profile.last_exchange_pass,
@@ -148,7 +154,7 @@ void sortowanie_babelkowe() {
   StepListener* const steps = CurrentStepListener();
   if (steps == nullptr) {
     Progress progress = SortProgress();
-    RunPasses(FastestBubbleKernel(), Tab + 1, n, progress);
+    RunPasses(FastestKernel(), Tab + 1, n, progress);
   } else if (n <= kStepsTableMost) {
     SortShowingPasses(n, *steps);
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <concepts>
 #include <functional>
 #include <ostream>
 #include <type_traits>
@@ -17,9 +18,11 @@ StepListener* listener = nullptr;
 // Numbers in thousands apart, as Polish prints them, from 10 000 on (and
 // -10 000 down), in every step line: a count of comparisons has up to 13
 // digits, and a value read as 2147483647 is hard to read at all.
-std::string Number(std::int64_t value) {
+template <std::integral T>
+std::string Grouped(T value) {
   std::string digits = std::to_string(value);
-  const std::size_t sign = value < 0 ? 1 : 0;
+  std::size_t sign = 0;
+  if constexpr (std::is_signed_v<T>) sign = value < 0 ? 1 : 0;
   if (digits.size() - sign <= 4) return digits;
   for (std::size_t at = digits.size(); at > sign + 3; at -= 3) {
     digits.insert(at - 3, 1, ' ');
@@ -27,11 +30,11 @@ std::string Number(std::int64_t value) {
   return digits;
 }
 
-std::string Grouped(std::uint64_t value) {
-  return Number(static_cast<std::int64_t>(value));
+// The columns a number takes as Grouped writes it.
+template <std::integral T>
+std::size_t GroupedWidth(T value) {
+  return Grouped(value).size();
 }
-
-std::size_t Digits(std::int64_t value) { return Number(value).size(); }
 
 std::string Padded(std::string text, std::size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
@@ -39,23 +42,20 @@ std::string Padded(std::string text, std::size_t width) {
 }
 
 std::string Padded(std::int64_t value, std::size_t width) {
-  return Padded(Number(value), width);
+  return Padded(Grouped(value), width);
 }
 
 // A range of passes, positions or slots: "a..b", never "a-b", which reads
 // as a subtraction.
-std::string Range(std::int64_t from, std::int64_t to) {
-  return Number(from) + ".." + Number(to);
-}
-
-std::string PassRange(std::uint64_t from, std::uint64_t to) {
+template <std::integral From, std::integral To>
+std::string Range(From from, To to) {
   return Grouped(from) + ".." + Grouped(to);
 }
 
 // A quantity to three significant digits at most, with a decimal comma as
 // Polish writes it: 127, 35,4, 3,40; and below 1, two digits: 0,036.
 std::string Significant(double value) {
-  if (value >= 100) return Number(static_cast<std::int64_t>(value + 0.5));
+  if (value >= 100) return Grouped(static_cast<std::int64_t>(value + 0.5));
   int decimals = value >= 10 ? 1 : 2;
   for (double v = value * 10; v > 0 && v < 1 && decimals < 9; v *= 10) {
     ++decimals;
@@ -100,9 +100,9 @@ void NewLine(std::string& text, std::string_view line) {
 // The widest value or position: every cell of a table's rows is as wide,
 // so that the rows line up under each other and under the positions.
 std::size_t CellWidth(const std::int32_t* values, std::size_t n) {
-  std::size_t width = Digits(static_cast<std::int64_t>(n));
+  std::size_t width = GroupedWidth(n);
   for (std::size_t i = 0; i < n; ++i)
-    width = std::max(width, Digits(values[i]));
+    width = std::max(width, GroupedWidth(values[i]));
   return width;
 }
 
@@ -173,7 +173,7 @@ std::string SortText(const step::Sort& e) {
                     ", porownan w kazdym: " + Grouped(e.n > 0 ? e.n - 1 : 0));
   if (e.n > kStepsTableMost) {
     NewLine(text, "(tablica po kazdym przebiegu tylko do n = " +
-                      Number(kStepsTableMost) + ")");
+                      Grouped(kStepsTableMost) + ")");
     return text;
   }
   if (e.n == 0) return text;
@@ -182,7 +182,7 @@ std::string SortText(const step::Sort& e) {
           "wieksza");
   if (e.n > kStepsComparisonsMost) {
     NewLine(text, "(porownania pokazane tylko do n = " +
-                      Number(kStepsComparisonsMost) +
+                      Grouped(kStepsComparisonsMost) +
                       "; tu tablica po kazdym przebiegu)");
   }
   NewLine(text,
@@ -196,13 +196,12 @@ std::string SortText(const step::Sort& e) {
 
 std::string PassText(const step::Pass& e) {
   return "przebieg " +
-         Padded(static_cast<std::int64_t>(e.pass),
-                Digits(static_cast<std::int64_t>(e.n))) +
-         " z " + Number(static_cast<std::int64_t>(e.n)) + ":";
+         Padded(static_cast<std::int64_t>(e.pass), GroupedWidth(e.n)) + " z " +
+         Grouped(e.n) + ":";
 }
 
 std::string CompareText(const step::Compare& e) {
-  const std::size_t slot = Digits(static_cast<std::int64_t>(e.n));
+  const std::size_t slot = GroupedWidth(e.n);
   const std::size_t width = CellWidth(e.values, e.n);
   return "  Tab[" + Padded(static_cast<std::int64_t>(e.i), slot) +
          "] = " + Padded(e.left, width) + (e.exchanged ? " >  " : " <= ") +
@@ -213,18 +212,18 @@ std::string CompareText(const step::Compare& e) {
 
 std::string PassEndText(const step::PassEnd& e) {
   const auto n = static_cast<std::int64_t>(e.n);
-  std::string text = "po przebiegu " +
-                     Padded(static_cast<std::int64_t>(e.pass), Digits(n)) +
-                     " (zamian: " +
-                     Padded(static_cast<std::int64_t>(e.exchanges),
-                            Digits(std::max<std::int64_t>(n - 1, 1))) +
-                     ")";
+  std::string text =
+      "po przebiegu " +
+      Padded(static_cast<std::int64_t>(e.pass), GroupedWidth(n)) +
+      " (zamian: " +
+      Padded(static_cast<std::int64_t>(e.exchanges),
+             GroupedWidth(std::max<std::int64_t>(n - 1, 1))) +
+      ")";
   if (e.exchanges == 0) return text + ": bez zamian, tablica uporzadkowana";
   // From position 2 on, position 1 holds the least value: all is in place.
   const std::size_t in_place = e.sorted_from <= 2 ? 1 : e.sorted_from;
   text += in_place == 1 ? ", cala tablica na miejscu:"
-                        : ", na miejscu od pozycji " +
-                              Number(static_cast<std::int64_t>(in_place)) + ":";
+                        : ", na miejscu od pozycji " + Grouped(in_place) + ":";
   const std::size_t width = CellWidth(e.values, e.n);
   const step::PassEnd end = e;
   AppendGrid(text, e.n, width,
@@ -240,8 +239,8 @@ std::string SketchText(const step::Sketch& e) {
   const auto [least, most] = std::minmax_element(e.values, e.values + e.n);
   std::string text = e.after ? "po sortowaniu" : "przed sortowaniem";
   if (e.n == 0) return text + ": tablica pusta";
-  return text + ": najmniejsza liczba " + Number(*least) + ", najwieksza " +
-         Number(*most);
+  return text + ": najmniejsza liczba " + Grouped(*least) + ", najwieksza " +
+         Grouped(*most);
 }
 
 // A value with k greater values before it moves left in each of the first
@@ -256,11 +255,11 @@ std::string PassExchangesText(const step::PassExchanges& e) {
   std::string text =
       "zamiany w przebiegach: w kazdym nie wiecej niz w poprzednim";
   std::string line = q == 1 ? "zamiany tylko w przebiegu 1"
-                            : "zamiany w przebiegach " + PassRange(1, q);
+                            : "zamiany w przebiegach " + Range(1, q);
   if (q + 1 == n) {
     line += "; przebieg " + Grouped(n) + " bez zamian";
   } else if (q < n) {
-    line += "; przebiegi " + PassRange(q + 1, n) + " bez zamian";
+    line += "; przebiegi " + Range(q + 1, n) + " bez zamian";
   }
   NewLine(text, line);
   return text;
@@ -287,8 +286,7 @@ std::string SortEndText(const step::SortEnd& e) {
     if (q + 1 == n) {
       NewLine(text, "przebieg " + Grouped(n) + " juz nic nie zmienia");
     } else if (q < n) {
-      NewLine(text,
-              "przebiegi " + PassRange(q + 1, n) + " juz nic nie zmieniaja");
+      NewLine(text, "przebiegi " + Range(q + 1, n) + " juz nic nie zmieniaja");
     }
   }
   // An early stop still runs one pass without exchanges, to find out.
@@ -341,13 +339,13 @@ std::string CallText(const step::Call& e) {
     AppendGrid(text, e.n, width,
                {Positions(width), Values("Tab:", e.values, width)});
   }
-  NewLine(text, "wywolanie " + Number(static_cast<std::int64_t>(e.depth)) +
-                    ": wyszukanie(" + Number(e.lower) + ", " + Number(e.upper) +
-                    ", " + Number(e.sought) + ")");
+  NewLine(text, "wywolanie " + Grouped(e.depth) + ": wyszukanie(" +
+                    Grouped(e.lower) + ", " + Grouped(e.upper) + ", " +
+                    Grouped(e.sought) + ")");
   if (e.depth == 1) {
-    NewLine(text, "  (poczatek = " + Number(e.lower) +
-                      ", koniec = " + Number(e.upper) +
-                      ", szukana = " + Number(e.sought) + ")");
+    NewLine(text, "  (poczatek = " + Grouped(e.lower) +
+                      ", koniec = " + Grouped(e.upper) +
+                      ", szukana = " + Grouped(e.sought) + ")");
   }
   if (e.empty) {
     NewLine(text, "  przedzial " + Range(e.lower, e.upper) +
@@ -372,17 +370,17 @@ std::string CallText(const step::Call& e) {
       AppendGrid(text, e.n, width, {range});
     }
   }
-  NewLine(text, "  srodek = (" + Number(e.lower) + "+" + Number(e.upper) +
-                    ") div 2 = " + Number(e.middle));
+  NewLine(text, "  srodek = (" + Grouped(e.lower) + "+" + Grouped(e.upper) +
+                    ") div 2 = " + Grouped(e.middle));
   const std::string probe =
-      "  Tab[" + Number(e.middle) + "] = " + Number(e.value);
+      "  Tab[" + Grouped(e.middle) + "] = " + Grouped(e.value);
   if (e.value == e.sought) {
     NewLine(text, probe + " = szukana liczba: znaleziono");
     return text;
   }
   const bool left = e.value > e.sought;
   NewLine(text, probe + (left ? " > " : " < ") + "szukana liczba " +
-                    Number(e.sought));
+                    Grouped(e.sought));
   const std::int32_t from = left ? e.lower : e.middle + 1;
   const std::int32_t to = left ? e.middle - 1 : e.upper;
   NewLine(text, "  szukamy dalej w przedziale " + Range(from, to) +
@@ -393,7 +391,7 @@ std::string CallText(const step::Call& e) {
 
 std::string ResultText(const step::Result& e) {
   std::string text;
-  const std::string sought = Number(e.sought);
+  const std::string sought = Grouped(e.sought);
   if (e.position < 1) {
     text =
         "wyszukanie zwraca -1 (nie ma): liczby " + sought + " nie ma w zbiorze";
@@ -403,29 +401,29 @@ std::string ResultText(const step::Result& e) {
       NewLine(text, "zbior jest pusty");
     } else if (at <= 1) {
       NewLine(text, "jej miejsce: pozycja 1, przed pierwsza liczba (" +
-                        Number(e.values[0]) + ")");
+                        Grouped(e.values[0]) + ")");
     } else if (at > e.n) {
       NewLine(text, "jej miejsce: pozycja " + Grouped(e.n + 1) +
-                        ", za ostatnia liczba (" + Number(e.values[e.n - 1]) +
+                        ", za ostatnia liczba (" + Grouped(e.values[e.n - 1]) +
                         ")");
     } else {
       NewLine(text, "jej miejsce: pozycja " + Grouped(at) + ", miedzy " +
-                        Number(e.values[at - 2]) + " i " +
-                        Number(e.values[at - 1]));
+                        Grouped(e.values[at - 2]) + " i " +
+                        Grouped(e.values[at - 1]));
     }
   } else if (e.equal_to > e.equal_from) {
-    text = "wyszukanie zwraca " + Number(e.position) +
+    text = "wyszukanie zwraca " + Grouped(e.position) +
            "; ta liczba stoi na pozycjach " + Range(e.equal_from, e.equal_to) +
            ",";
     NewLine(text,
             "a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
             "znajdzie");
   } else {
-    text = "wyszukanie zwraca " + Number(e.position) + ": liczba " + sought +
-           " stoi na pozycji " + Number(e.position);
+    text = "wyszukanie zwraca " + Grouped(e.position) + ": liczba " + sought +
+           " stoi na pozycji " + Grouped(e.position);
   }
   // The way back: each call returns what the one it made returned.
-  const std::string value = Number(e.position < 1 ? -1 : e.position);
+  const std::string value = Grouped(e.position < 1 ? -1 : e.position);
   for (std::size_t call = e.calls; call >= 1; --call) {
     NewLine(text, "wywolanie " + Grouped(call) + " zwraca " + value + " -> " +
                       (call > 1 ? "wywolanie " + Grouped(call - 1)
@@ -448,7 +446,7 @@ std::string ResultText(const step::Result& e) {
           "liczb: " +
               Grouped(linear));
   if (e.position >= 1 && e.equal_from != e.position) {
-    NewLine(text, "i zwrociloby pozycje " + Number(e.equal_from) +
+    NewLine(text, "i zwrociloby pozycje " + Grouped(e.equal_from) +
                       ", pierwsza z rownych");
   }
   return text;

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "sort/bubble.h"
 #include "sort/inversions.h"
+#include "sort/registry.h"
 #include "table.h"
 #include "test_step_runs.h"
 #include "test_steps.h"
@@ -47,7 +47,7 @@ TEST(Steps, FitEightyColumns) {
   const std::size_t most = kCapacity;
   const std::int32_t limits[] = {INT32_MIN, INT32_MAX, -1'000'000'000};
   const std::int32_t at = kCapacity;
-  for (const BubbleKernel& kernel : BuiltBubbleKernels()) {
+  for (const kernels::Kernel& kernel : kernels::Built()) {
     for (const auto tick :
          {std::chrono::nanoseconds(20), std::chrono::nanoseconds(100'000)}) {
       texts.push_back(StepText(step::SortEnd{

@@ -15,31 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "sort/cpu.h"
-
 namespace wb {
-
-struct BubbleKernel {
-  std::string_view name;
-  std::size_t width;  // passes it runs in one sweep over the values
-};
-
-// The kernels built into this program, by instruction set, the widest
-// first. The last is "plain", the passes one at a time as written, which
-// the others are tested against.
-std::vector<BubbleKernel> BuiltBubbleKernels();
-
-// Of those, the ones this processor can run, in the same order.
-std::vector<BubbleKernel> BubbleKernels();
-
-// Of the kernels built, those a processor with these features can run, in
-// the same order: BubbleKernels() for this processor. Apart, so that the
-// choice can be tried for other processors than this one.
-std::vector<BubbleKernel> BubbleKernelsFor(const cpu::Features& features);
-
-// The kernels FastestBubbleKernel() races on such a processor: the variants
-// of the widest instruction set it has.
-std::vector<BubbleKernel> RacedBubbleKernels(const cpu::Features& features);
 
 // Called now and then during a long run with the passes done and the passes
 // asked for.
@@ -100,10 +76,10 @@ bool RunBubblePasses(std::string_view kernel, std::int32_t* values,
 // The threads a run of this size gets by default.
 std::size_t DefaultThreads(std::size_t n);
 
-// The fastest kernel this processor can run: of the widest instruction set
-// it has, and of that set's variants the one that wins a short timed trial
-// here, the first time it is asked.
-std::string_view FastestBubbleKernel();
+// The name of the fastest kernel this processor can run (registry.h): of the
+// widest instruction set it has, the one of its kernels (the race's
+// entrants) that wins a short timed trial here, the first time it is asked.
+std::string_view FastestKernel();
 
 }  // namespace wb
 

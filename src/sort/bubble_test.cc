@@ -21,6 +21,7 @@
 
 #include "sort/hand_over.h"
 #include "sort/race.h"
+#include "sort/registry.h"
 #include "sort/threads.h"
 #include "test_proc.h"
 #include "test_watchdog.h"
@@ -31,9 +32,9 @@
 
 namespace wb {
 
-void PrintTo(const BubbleKernel& kernel, std::ostream* out) {
-  *out << kernel.name;
-}
+namespace kernels {
+void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.name; }
+}  // namespace kernels
 
 namespace {
 
@@ -176,7 +177,7 @@ class PassWatch {
   test::Watchdog watchdog_;  // last: it looks at the fields above
 };
 
-class KernelTest : public testing::TestWithParam<BubbleKernel> {
+class KernelTest : public testing::TestWithParam<kernels::Kernel> {
  protected:
   // Sizes 0, 1, 2, around the kernel's width, several widths and a
   // remainder, and a few thousand.
@@ -190,7 +191,7 @@ class KernelTest : public testing::TestWithParam<BubbleKernel> {
 };
 
 TEST_P(KernelTest, PassesEqualThePlainPasses) {
-  const BubbleKernel kernel = GetParam();
+  const kernels::Kernel kernel = GetParam();
   const std::size_t w = kernel.width;
   std::mt19937 random(7);
   for (std::size_t n : Sizes()) {
@@ -214,7 +215,7 @@ TEST_P(KernelTest, PassesEqualThePlainPasses) {
 }
 
 TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
-  const BubbleKernel kernel = GetParam();
+  const kernels::Kernel kernel = GetParam();
   const std::size_t w = kernel.width;
   std::mt19937 random(5);
   for (std::size_t n : Sizes()) {
@@ -251,7 +252,7 @@ TEST_P(KernelTest, ThreadedPassesEqualThePlainPasses) {
 }
 
 TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
-  const BubbleKernel kernel = GetParam();
+  const kernels::Kernel kernel = GetParam();
   const std::size_t n = 3000;
   std::mt19937 random(9);
   const std::vector<std::int32_t> values = Values(Pattern::kRandom, n, random);
@@ -293,7 +294,7 @@ TEST_P(KernelTest, GoesOnWithTheThreadsTheSystemGives) {
 // ones. Fewer passes than values, so that a sweep run twice shows; a sweep
 // left out keeps the one after it waiting, which the watchdog names.
 TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
-  const BubbleKernel kernel = GetParam();
+  const kernels::Kernel kernel = GetParam();
   const std::size_t threads =
       std::min<std::size_t>(std::thread::hardware_concurrency(), 13) + 3;
   const std::size_t passes = (threads + 2) * kernel.width + 3;
@@ -351,7 +352,7 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
 // stages for the trials that come between others, a first stage that
 // takes the whole run, and a thread refused.
 TEST_P(KernelTest, PassesInWeighedStagesEqualThePlainPasses) {
-  const BubbleKernel kernel = GetParam();
+  const kernels::Kernel kernel = GetParam();
   const std::size_t passes = 30 * kernel.width + 1;
   const std::size_t n = 1000;
   std::mt19937 random(17);
@@ -394,7 +395,7 @@ TEST_P(KernelTest, PassesInWeighedStagesEqualThePlainPasses) {
 }
 
 TEST_P(KernelTest, FullSortEqualsAReferenceSort) {
-  const BubbleKernel kernel = GetParam();
+  const kernels::Kernel kernel = GetParam();
   std::mt19937 random(11);
   for (std::size_t n : Sizes()) {
     for (Pattern pattern :
@@ -429,7 +430,7 @@ TEST_P(KernelTest, ReportsProgressUpToEveryPass) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         testing::ValuesIn(BubbleKernels()),
+                         testing::ValuesIn(kernels::Runnable()),
                          [](const auto& kernel) {
                            // Test names take letters, digits and _ only.
                            std::string name(kernel.param.name);
@@ -746,8 +747,8 @@ TEST(HandOver, CountsEachWaitAsleepForTheSweepBefore) {
 #endif
 }
 
-// The race keeps the variant that runs a pass in least time, by each one's
-// time for a sweep of its full width, which may differ between variants:
+// The race keeps the entrant that runs a pass in least time, by each one's
+// time for a sweep of its full width, which may differ between entrants:
 // a slower sweep of more passes may win. Equal paces keep the first.
 TEST(Race, KeepsTheVariantThatRunsAPassInLeastTime) {
   const struct {
@@ -760,45 +761,41 @@ TEST(Race, KeepsTheVariantThatRunsAPassInLeastTime) {
       {"the slower sweep of more passes", {48, 56}, {1.0, 1.1}, 1},
       {"the faster sweep of fewer passes", {56, 48}, {1.25, 1.0}, 1},
       {"equal paces", {48, 96}, {1.0, 2.0}, 0},
-      {"four variants", {48, 48, 56, 56}, {1.0, 0.9, 1.2, 1.0}, 3},
+      {"four entrants", {48, 48, 56, 56}, {1.0, 0.9, 1.2, 1.0}, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<kernels::Kernel> variants;
-    for (const std::size_t width : c.widths) {
-      variants.push_back({"", "", nullptr, width, nullptr});
-    }
-    std::vector<const kernels::Kernel*> raced;
+    std::vector<kernels::Kernel> entrants;
     std::vector<std::chrono::duration<double>> sweeps;
-    for (std::size_t i = 0; i < variants.size(); ++i) {
-      raced.push_back(&variants[i]);
+    for (std::size_t i = 0; i < c.widths.size(); ++i) {
+      entrants.push_back({"", "", nullptr, c.widths[i], nullptr});
       sweeps.emplace_back(c.sweeps[i]);
     }
-    EXPECT_EQ(&kernels::FastestOf(raced, sweeps), raced[c.fastest]);
+    EXPECT_EQ(&kernels::FastestOf(entrants, sweeps), &entrants[c.fastest]);
   }
 }
 
 TEST(BubbleKernels, PlainIsAlwaysThereAndComesLast) {
-  const std::vector<BubbleKernel> kernels = BubbleKernels();
-  ASSERT_FALSE(kernels.empty());
-  EXPECT_EQ(kernels.back().name, "plain");
-  // The fastest is one of the variants raced on this processor: of the
+  const std::vector<kernels::Kernel> runnable = kernels::Runnable();
+  ASSERT_FALSE(runnable.empty());
+  EXPECT_EQ(runnable.back().name, "plain");
+  // The fastest is one of the race's entrants on this processor: of the
   // widest instruction set it has.
-  const std::vector<BubbleKernel> raced =
-      RacedBubbleKernels(cpu::ThisProcessor());
-  EXPECT_NE(std::find_if(raced.begin(), raced.end(),
-                         [](const BubbleKernel& k) {
-                           return k.name == FastestBubbleKernel();
+  const std::vector<kernels::Kernel> entrants =
+      kernels::Entrants(cpu::ThisProcessor());
+  EXPECT_NE(std::find_if(entrants.begin(), entrants.end(),
+                         [](const kernels::Kernel& k) {
+                           return k.name == FastestKernel();
                          }),
-            raced.end());
-  EXPECT_EQ(raced.front().name, kernels.front().name);
+            entrants.end());
+  EXPECT_EQ(entrants.front().name, runnable.front().name);
 }
 
 // Each kernel runs a sweep of its own: two names for one sweep would race
-// it against itself, and the variant it stands for would never run.
+// it against itself, and the kernel it stands for would never run.
 TEST(BubbleKernels, EachHasASweepOfItsOwn) {
   std::vector<kernels::Sweep> sweeps;
-  for (const BubbleKernel& kernel : BubbleKernels()) {
+  for (const kernels::Kernel& kernel : kernels::Runnable()) {
     const kernels::Kernel* found = kernels::Find(kernel.name);
     ASSERT_NE(found, nullptr) << kernel.name;
     EXPECT_EQ(std::count(sweeps.begin(), sweeps.end(), found->sweep), 0)
@@ -810,11 +807,11 @@ TEST(BubbleKernels, EachHasASweepOfItsOwn) {
 TEST(BubbleKernels, RefusesAKernelItCannotRun) {
   std::vector<std::int32_t> values = {3, 2, 1};
   EXPECT_FALSE(RunBubblePasses("quantum", values.data(), 3, 3));
-  const auto usable = BubbleKernels();
-  for (const BubbleKernel& built : BuiltBubbleKernels()) {
+  const auto runnable = kernels::Runnable();
+  for (const kernels::Kernel& built : kernels::Built()) {
     const bool runs = std::any_of(
-        usable.begin(), usable.end(),
-        [&](const BubbleKernel& k) { return k.name == built.name; });
+        runnable.begin(), runnable.end(),
+        [&](const kernels::Kernel& k) { return k.name == built.name; });
     SCOPED_TRACE(built.name);
     EXPECT_EQ(RunBubblePasses(built.name, values.data(), 3, 0), runs);
     if (!runs) {

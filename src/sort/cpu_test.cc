@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sort/bubble.h"
+#include "sort/registry.h"
 
 namespace wb {
 namespace {
@@ -109,12 +109,12 @@ TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
        sse41,
        sse41},
   };
-  const std::vector<BubbleKernel> built = BuiltBubbleKernels();
+  const std::vector<kernels::Kernel> built = kernels::Built();
   for (const Processor& processor : processors) {
     SCOPED_TRACE(processor.name);
     const cpu::Features features = cpu::FeaturesOf(processor.report);
     std::vector<std::string_view> raced;
-    for (const BubbleKernel& kernel : RacedBubbleKernels(features)) {
+    for (const kernels::Kernel& kernel : kernels::Entrants(features)) {
       raced.push_back(kernel.name);
     }
 #if defined(__x86_64__)
@@ -123,16 +123,16 @@ TEST(Cpu, ChoosesByWhatTheProcessorAndSystemReport) {
     EXPECT_EQ(raced, processor.raced_32);
 #endif
     // It may run the raced kernels and every narrower one built, no other.
-    std::vector<std::string_view> usable, narrower;
-    for (const BubbleKernel& kernel : BubbleKernelsFor(features)) {
-      usable.push_back(kernel.name);
+    std::vector<std::string_view> runnable, narrower;
+    for (const kernels::Kernel& kernel : kernels::Runnable(features)) {
+      runnable.push_back(kernel.name);
     }
-    for (const BubbleKernel& kernel : built) {
+    for (const kernels::Kernel& kernel : built) {
       if (!narrower.empty() || (!raced.empty() && kernel.name == raced[0])) {
         narrower.push_back(kernel.name);
       }
     }
-    EXPECT_EQ(usable, narrower);
+    EXPECT_EQ(runnable, narrower);
   }
 #endif
 }

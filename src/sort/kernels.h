@@ -73,7 +73,7 @@ void SweepNeon(std::int32_t* values, std::size_t n, std::size_t passes,
 // WebAssembly (wasm/): the engine maps locals to the processor's vector
 // registers, 15 of them on x86-64 under V8 and 32 on ARM64. V8 keeps 5
 // registers of cells in registers on x86-64, and spills some of 6; the wide
-// variant, 7, is for engines with more registers. The race decides.
+// kernel, 7, is for engines with more registers. The race decides.
 inline constexpr std::size_t kSimd128Width = 4 * 5;
 void SweepSimd128(std::int32_t* values, std::size_t n, std::size_t passes,
                   const SweepLink* link);

@@ -12,14 +12,14 @@ namespace wb {
 namespace kernels {
 namespace {
 
-// Variants for one instruction set stand together in the registry; which is the
-// faster depends on the processor's execution ports, which no feature flag
-// tells. So they race on a small table, each a sweep at a time, three rounds
-// interleaved so that a passing disturbance hurts one round only: about a
-// tenth of a millisecond, once. Variants of different widths are compared
-// by their time per pass.
+// The kernels of one instruction set stand together in the registry; which
+// is the faster depends on the processor's execution ports, which no feature
+// flag tells. So they race on a small table, each a sweep at a time, three
+// rounds interleaved so that a passing disturbance hurts one round only:
+// about a tenth of a millisecond, once. Entrants of different widths are
+// compared by their time per pass.
 //
-// WebAssembly's variants differ in the registers they ask of the engine,
+// WebAssembly's kernels differ in the registers they ask of the engine,
 // which only a trial tells too. There the clock is coarse (5 us, in a page
 // 100 us without isolation) and a function's first runs are the engine's
 // quick first compilation, until its optimizing one is ready: a larger
@@ -34,46 +34,45 @@ constexpr int kRaceRounds = 3;
 
 }  // namespace
 
-const Kernel& Race() {
-  const std::vector<const Kernel*> variants = Entrants(cpu::ThisProcessor());
-  if (variants.size() == 1) return *variants.front();
+Kernel Race() {
+  const std::vector<Kernel> entrants = Entrants(cpu::ThisProcessor());
+  if (entrants.size() == 1) return entrants.front();
   std::vector<std::int32_t> table(kRaceValues);
   std::vector<std::chrono::duration<double>> best(
-      variants.size(), std::chrono::duration<double>::max());
+      entrants.size(), std::chrono::duration<double>::max());
   for (int round = 0; round < kRaceRounds; ++round) {
-    for (std::size_t i = 0; i < variants.size(); ++i) {
+    for (std::size_t i = 0; i < entrants.size(); ++i) {
       std::uint32_t seed = 12345;
       for (std::int32_t& value : table) {
         seed = seed * 1103515245u + 12345u;
         value = static_cast<std::int32_t>(seed >> 1);
       }
       const auto start = std::chrono::steady_clock::now();
-      variants[i]->sweep(table.data(), table.size(), variants[i]->width,
-                         nullptr);
+      entrants[i].sweep(table.data(), table.size(), entrants[i].width, nullptr);
       best[i] = std::min<std::chrono::duration<double>>(
           best[i], std::chrono::steady_clock::now() - start);
     }
   }
-  return FastestOf(variants, best);
+  return FastestOf(entrants, best);
 }
 
 const Kernel& FastestOf(
-    const std::vector<const Kernel*>& variants,
+    const std::vector<Kernel>& entrants,
     const std::vector<std::chrono::duration<double>>& sweeps) {
-  // Variants may differ in width: the fastest runs a pass in least time.
+  // Entrants may differ in width: the fastest runs a pass in least time.
   const auto per_pass = [&](std::size_t i) {
-    return sweeps[i].count() / static_cast<double>(variants[i]->width);
+    return sweeps[i].count() / static_cast<double>(entrants[i].width);
   };
   std::size_t fastest = 0;
-  for (std::size_t i = 1; i < variants.size(); ++i) {
+  for (std::size_t i = 1; i < entrants.size(); ++i) {
     if (per_pass(i) < per_pass(fastest)) fastest = i;
   }
-  return *variants[fastest];
+  return entrants[fastest];
 }
 
 }  // namespace kernels
 
-std::string_view FastestBubbleKernel() {
+std::string_view FastestKernel() {
   static const std::string_view fastest = kernels::Race().name;
   return fastest;
 }

@@ -1,13 +1,12 @@
 #include "sort/registry.h"
 
-#include "sort/bubble.h"
+#include <iterator>
 
-namespace wb {
-namespace kernels {
+namespace wb::kernels {
 namespace {
 
 // Every kernel this build has, the widest instruction sets first and the
-// variants of one set together; the portable ones need nothing and come
+// kernels of one set together; the portable ones need nothing and come
 // last. Which exist is decided in CMakeLists.txt, which defines
 // WB_KERNEL_<NAME> for each.
 constexpr Kernel kKernels[] = {
@@ -49,7 +48,21 @@ bool Runs(const Kernel& kernel, const cpu::Features& features) {
 
 }  // namespace
 
-std::vector<const Kernel*> Entrants(const cpu::Features& features) {
+std::vector<Kernel> Built() {
+  return {std::begin(kKernels), std::end(kKernels)};
+}
+
+std::vector<Kernel> Runnable(const cpu::Features& features) {
+  std::vector<Kernel> runnable;
+  for (const Kernel& kernel : kKernels) {
+    if (Runs(kernel, features)) runnable.push_back(kernel);
+  }
+  return runnable;
+}
+
+std::vector<Kernel> Runnable() { return Runnable(cpu::ThisProcessor()); }
+
+std::vector<Kernel> Entrants(const cpu::Features& features) {
   const Kernel* first = nullptr;
   for (const Kernel& kernel : kKernels) {
     if (Runs(kernel, features)) {
@@ -57,13 +70,13 @@ std::vector<const Kernel*> Entrants(const cpu::Features& features) {
       break;
     }
   }
-  std::vector<const Kernel*> variants;
+  std::vector<Kernel> entrants;
   for (const Kernel& kernel : kKernels) {
-    if (kernel.instructions == first->instructions) {
-      variants.push_back(&kernel);
+    if (kernel.instruction_set == first->instruction_set) {
+      entrants.push_back(kernel);
     }
   }
-  return variants;
+  return entrants;
 }
 
 const Kernel* Find(std::string_view name) {
@@ -75,35 +88,4 @@ const Kernel* Find(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace kernels
-
-std::vector<BubbleKernel> BuiltBubbleKernels() {
-  std::vector<BubbleKernel> built;
-  for (const kernels::Kernel& kernel : kernels::kKernels) {
-    built.push_back({kernel.name, kernel.width});
-  }
-  return built;
-}
-
-std::vector<BubbleKernel> BubbleKernelsFor(const cpu::Features& features) {
-  std::vector<BubbleKernel> usable;
-  for (const kernels::Kernel& kernel : kernels::kKernels) {
-    if (kernels::Runs(kernel, features))
-      usable.push_back({kernel.name, kernel.width});
-  }
-  return usable;
-}
-
-std::vector<BubbleKernel> BubbleKernels() {
-  return BubbleKernelsFor(cpu::ThisProcessor());
-}
-
-std::vector<BubbleKernel> RacedBubbleKernels(const cpu::Features& features) {
-  std::vector<BubbleKernel> raced;
-  for (const kernels::Kernel* kernel : kernels::Entrants(features)) {
-    raced.push_back({kernel->name, kernel->width});
-  }
-  return raced;
-}
-
-}  // namespace wb
+}  // namespace wb::kernels

@@ -9,7 +9,7 @@
 // and the values in flight take two registers a register of cells, the
 // value leaving the chain and the next one coming in two more, and the
 // engine's allocator needs some room besides: V8 on x86-64 spills with 6
-// registers of cells and runs 5 at 1.5 times the speed. So the variants
+// registers of cells and runs 5 at 1.5 times the speed. So its kernels
 // differ in how many they keep and in how the values go round, and the
 // fastest here is found by trial (race.cc): engines differ as much as
 // processors do.
