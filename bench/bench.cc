@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
+#include "console/console.h"
 #include "diagnostics.h"
-#include "sort.h"
 #include "sort/bubble.h"
 #include "sort/cpu.h"
 #include "sort/inversions.h"
 #include "sort/registry.h"
 #include "sort/threads.h"
-#include "steps.h"
+#include "steps/steps.h"
 #include "table.h"
+#include "table_sort.h"
 
 namespace wb {
 namespace {

@@ -11,8 +11,8 @@
 #include "diagnostics.h"
 #include "dialogue.h"
 #include "model.h"
-#include "steps.h"
-#include "test_steps.h"
+#include "steps/steps.h"
+#include "steps/test_steps.h"
 #include "streams.h"
 #include "table.h"
 

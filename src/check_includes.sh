@@ -5,14 +5,14 @@
 # - src/ is the one include root: an include names its file from there
 #   ("sort/bubble.h"); a file outside src/ may also name one beside it.
 # - The sort (src/sort/ and its folders) includes only the sort: it knows
-#   nothing of the dialogue. Its tests may also include the test kit
-#   (src/test_{launch,proc,process,temp_file,terminal,watchdog}.h), which
-#   includes only the kit.
-# - The console (src/console.h, console.cc, console-<platform>.cc and
-#   console_*.h) includes only the console: it is the platform under the
-#   dialogue. Its test, which drives the whole program, may include more.
-# - The program includes no test: only a test (foo_test.cc, or a helper
-#   of the tests, test_foo.h) includes a test's helper or the kit.
+#   nothing of the dialogue. Its tests may also include the test kit.
+# - The console (src/console/) includes only the console: it is the
+#   platform under the dialogue. Its test, which drives the whole program,
+#   may include more.
+# - The test kit (src/testing/) includes only the kit: it knows nothing of
+#   the program, so that every layer's tests may use it.
+# - The program includes no test: only a test (foo_test.cc, a helper of
+#   the tests, test_foo.h, or the kit) includes a test's helper or the kit.
 # - No cycle between files, a header and its sources counting as one (and
 #   console-posix.cc as console), nor between folders. A folder's tests
 #   count as a folder of their own above it: they may include the layers
@@ -58,16 +58,17 @@ echo "$edges" | awk '
     return path
   }
   function in_sort(path) { return path ~ /^src\/sort\// }
-  function is_test(path) {
-    return path ~ /_test\.cc$/ || path ~ /(^|\/)test_[^\/]*$/
-  }
-  # A file'"'"'s folder in the folders'"'"' graph: its tests apart.
-  function layer(path) { return folder(path) (is_test(path) ? " (tests)" : "") }
-  function in_kit(path) {
-    return path ~ /^src\/test_(launch|proc|process|temp_file|terminal|watchdog)(\.|-)[^\/]*$/
-  }
   function in_console(path) {
-    return path ~ /^src\/console(\.|-|_)[^\/]*$/ && path !~ /_test\.cc$/
+    return path ~ /^src\/console\// && path !~ /_test\.cc$/
+  }
+  function in_kit(path) { return path ~ /^src\/testing\// }
+  function is_test(path) {
+    return path ~ /_test\.cc$/ || path ~ /(^|\/)test_[^\/]*$/ || in_kit(path)
+  }
+  # A file'"'"'s folder in the folders'"'"' graph: a folder'"'"'s tests apart from it,
+  # the kit a folder of its own.
+  function layer(path) {
+    return folder(path) (is_test(path) && !in_kit(path) ? " (tests)" : "")
   }
   function fail(message) {
     print "check_includes.sh: " message > "/dev/stderr"

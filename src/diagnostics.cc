@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "console.h"
+#include "console/console.h"
 
 namespace wb {
 namespace {

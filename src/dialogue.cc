@@ -4,12 +4,12 @@
 #include <iostream>
 #include <optional>
 
-#include "console.h"
+#include "console/console.h"
 #include "diagnostics.h"
 #include "search.h"
-#include "sort.h"
 #include "streams.h"
 #include "table.h"
+#include "table_sort.h"
 #include "token.h"
 
 namespace wb {

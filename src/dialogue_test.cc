@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "diagnostics.h"
-#include "steps.h"
+#include "steps/steps.h"
+#include "steps/test_steps.h"
 #include "table.h"
-#include "test_steps.h"
 #include "token.h"
 
 namespace wb {

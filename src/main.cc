@@ -3,17 +3,17 @@
 // and says where in the sorted order it stands; then it waits for a key.
 #include <iostream>
 
-#include "console.h"
+#include "console/console.h"
 #include "dialogue.h"
 #include "options.h"
-#include "steps.h"
+#include "steps/steps.h"
 #include "streams.h"
 
 int main(int argc, char** argv) {
   wb::StandardStreams streams;
   if (const auto status = wb::RunOption(argc, argv)) return *status;
   // The steps on the console, and as records for the page where there is
-  // one (console.h).
+  // one (console/console.h).
   wb::ConsoleSteps console(std::cout);
   wb::JsonSteps records(wb::SendStepRecords);
   wb::StepTee steps(console, records);

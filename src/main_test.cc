@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "search.h"
-#include "sort.h"
-#include "steps.h"
+#include "steps/steps.h"
+#include "steps/test_step_runs.h"
+#include "steps/test_steps.h"
 #include "table.h"
-#include "test_process.h"
-#include "test_step_runs.h"
-#include "test_steps.h"
+#include "table_sort.h"
+#include "testing/process.h"
 
 #if !defined(_WIN32)
 #include <pthread.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "test_process.h"
+#include "testing/process.h"
 
 namespace wb {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "console.h"
+#include "console/console.h"
 #include "diagnostics.h"
 
 namespace wb {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "steps.h"
+#include "steps/steps.h"
 #include "table.h"
 
 namespace wb {

@@ -9,7 +9,8 @@ namespace wb {
 // Recursive binary search of slots `lower` to `upper` for `sought`, meant
 // for the sorted table. Returns the slot of the first probe that holds it,
 // or -1. Bounds outside slots 1 to n are narrowed to them: there are no
-// values there to find. With a step listener (steps.h), reports each call.
+// values there to find. With a step listener (steps/steps.h), reports each
+// call.
 std::int32_t wyszukanie(std::int32_t lower, std::int32_t upper,
                         std::int32_t sought);
 

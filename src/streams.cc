@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "console.h"
+#include "console/console.h"
 #include "diagnostics.h"
 
 namespace wb {

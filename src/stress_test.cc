@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "test_process.h"
-#include "test_temp_file.h"
+#include "testing/process.h"
+#include "testing/temp_file.h"
 
 namespace wb {
 namespace {

@@ -23,8 +23,8 @@
 #include "sort/race.h"
 #include "sort/registry.h"
 #include "sort/threads.h"
-#include "test_proc.h"
-#include "test_watchdog.h"
+#include "testing/proc.h"
+#include "testing/watchdog.h"
 
 #if defined(__linux__)
 #include <sched.h>

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "test_proc.h"
+#include "testing/proc.h"
 
 #if defined(__linux__)
 #include <sched.h>

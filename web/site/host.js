@@ -1,7 +1,8 @@
-// What the page shares with the program: src/console-web.cc's Host, as
-// 32-bit words from its start. Made by the step_schema tool from
-// src/console_host.h, which console-web.cc's asserts hold Host to; do not
-// edit: `cmake --build build --target step-schema` writes it anew.
+// What the page shares with the program: the Host of
+// src/console/console-web.cc, as 32-bit words from its start. Made by
+// the step_schema tool from src/console/host.h, which the asserts of
+// console-web.cc hold Host to; do not edit: `cmake --build build
+// --target step-schema` writes it anew.
 export const Field = Object.freeze({
   signal: 0,            // bumped, and notified, for every event
   written: 1,           // input bytes the page has put in the ring

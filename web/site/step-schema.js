@@ -1,5 +1,5 @@
 // The step records' shape, as the program writes them. Made by the
-// step_schema tool from src/step_schema.cc; do not edit:
+// step_schema tool from src/steps/schema.cc; do not edit:
 // `cmake --build build --target step-schema` writes it anew.
 
 // Tables up to this size come with their values after every pass.
