@@ -647,10 +647,12 @@ TEST(StepRecords, WriteEachFieldAsItsTypeInTheShape) {
       ASSERT_FALSE(written.empty()) << record;
       EXPECT_EQ(written.back().first, "text") << record;
       for (std::size_t i = 0; i + 1 < written.size(); ++i) {
+        // Named apart: Clang before 16 cannot capture a structured binding.
         const auto& [key, type] = written[i];
-        const auto field =
-            std::find_if(kind->fields.begin(), kind->fields.end(),
-                         [&](const schema::Field& f) { return f.key == key; });
+        const std::string_view wanted = key;
+        const auto field = std::find_if(
+            kind->fields.begin(), kind->fields.end(),
+            [&](const schema::Field& f) { return f.key == wanted; });
         ASSERT_NE(field, kind->fields.end()) << name << "." << key;
         EXPECT_EQ(static_cast<int>(type), static_cast<int>(field->type))
             << name << "." << key << " written as another type";
