@@ -295,9 +295,9 @@ void BM_BubbleSort(benchmark::State& state, std::string_view kernel) {
     // limit that a user waits for.
     const double cpus = static_cast<double>(
         threading.threads != 0 ? threading.threads : AvailableCpus());
-    state.counters["of_limit"] =
-        exchanges * static_cast<double>(state.iterations()) /
-        (waited * cpus * ceiling);
+    state.counters["of_limit"] = exchanges *
+                                 static_cast<double>(state.iterations()) /
+                                 (waited * cpus * ceiling);
   }
 #endif
 }

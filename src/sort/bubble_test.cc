@@ -532,10 +532,10 @@ TEST(Team, TakesAThreadForEachCpuTheAffinityAllows) {
 // with the slower tried again every 8 stages while that holds. Before its
 // first stage and each of its trials the team is tried on a sample ("S+"
 // where its threads run side by side, "S-" where they are starved of
-// CPUs), and where they are starved, one thread runs a stage instead. Here the clock gives each stage a time by
-// its sweeps and who ran it, the team's threads are held up from a stage
-// of the test's, and the samples say what the test says; the stages are of
-// 8 sweeps, the trials of 4.
+// CPUs), and where they are starved, one thread runs a stage instead.
+// Here the clock gives each stage a time by its sweeps and who ran it, the
+// team's threads are held up from a stage of the test's, and the samples
+// say what the test says; the stages are of 8 sweeps, the trials of 4.
 TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
   constexpr std::size_t kThreads = 4;
   const std::size_t sweeps = 140;  // plain: a pass each
@@ -635,7 +635,8 @@ TEST(WeighedRun, GoesOnTheFasterAndTriesTheSlowerEveryEightStages) {
     EXPECT_EQ(got.values(), expected.values());
     // The helpers once for the run, not for each of its team's stages, and
     // not at all where only one thread ran.
-    EXPECT_EQ(started, stages.find('T') != std::string::npos ? kThreads - 1 : 0);
+    EXPECT_EQ(started,
+              stages.find('T') != std::string::npos ? kThreads - 1 : 0);
   }
 }
 

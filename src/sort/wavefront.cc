@@ -109,9 +109,9 @@ class Team {
     wanted = std::min(wanted, end - begin);
     if (wanted > 1) Start(wanted);
     const std::size_t threads = std::min(wanted, 1 + shared.members);
-    const std::size_t chunk =
-        threading_.chunk != 0 ? threading_.chunk
-                              : kernels::HandOverChunk(job.n, threads);
+    const std::size_t chunk = threading_.chunk != 0
+                                  ? threading_.chunk
+                                  : kernels::HandOverChunk(job.n, threads);
     // A stage on more than one thread is published to the members, and
     // ends once they are all done with it.
     const std::unique_ptr<kernels::SweepCount[]> counts(
