@@ -2,19 +2,31 @@
 
 #if defined(__linux__)
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <utility>
 
 namespace wb::test {
 namespace {
 
+// What a /proc file holds; empty once what it tells of is gone. Read
+// with read(2), not a stream: a thread that ends between the file's open
+// and its read makes the read fail with ESRCH, which a filebuf throws.
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  if (got < 0) text.clear();
+  return text;
 }
 
 std::string Folder(pid_t process, pid_t thread) {
