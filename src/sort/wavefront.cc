@@ -107,7 +107,7 @@ class Team {
                   std::size_t wanted, const PassProgress& progress) {
     Shared& shared = *shared_;
     wanted = std::min(wanted, end - begin);
-    if (wanted > 1) Start(wanted);
+    Start(wanted);
     const std::size_t threads = std::min(wanted, 1 + shared.members);
     const std::size_t chunk = threading_.chunk != 0
                                   ? threading_.chunk
@@ -155,9 +155,41 @@ class Team {
   // for the sweep before their own.
   std::size_t sleeps() const { return sleeps_; }
 
-  // Starts the helpers for a team of `wanted`, if they are not yet.
-  void StartHelpers(std::size_t wanted) {
-    if (wanted > 1) Start(wanted);
+  // The helpers, once: `wanted` threads in all, or as many as the system
+  // gives and that begin to run. A thread that the system took but that
+  // does not begin within the bound (a browser's worker that failed to
+  // load) is left out, and ends if it begins later; natively every thread
+  // taken begins, and the wait ends when the last has.
+  void Start(std::size_t wanted) {
+    Shared& shared = *shared_;
+    if (wanted <= 1 || shared.begun) return;
+    shared.begun.reset(new std::atomic<bool>[wanted - 1]);
+    helpers_.reserve(wanted - 1);
+    for (std::size_t i = 1; i < wanted; ++i) {
+      const std::size_t index = helpers_.size();
+      shared.begun[index].store(false, std::memory_order_relaxed);
+      const auto help = [shared = shared_, index] { Help(*shared, index); };
+      try {
+        helpers_.push_back(threading_.start ? threading_.start(help)
+                                            : std::thread(help));
+      } catch (const std::system_error&) {
+        // On with the threads there are.
+      }
+    }
+    const auto give_up =
+        std::chrono::steady_clock::now() + (threading_.begin_bound.count() != 0
+                                                ? threading_.begin_bound
+                                                : kBeginBound);
+    // Looked at rather than waited on, since the wait has a bound; a
+    // thread taken natively begins within microseconds.
+    std::size_t begun = shared.joined.load(std::memory_order_acquire);
+    while (begun < helpers_.size() &&
+           std::chrono::steady_clock::now() < give_up) {
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      begun = shared.joined.load(std::memory_order_acquire);
+    }
+    // The round has no gap where a thread was refused or never began.
+    shared.members = begun;
   }
 
  private:
@@ -194,43 +226,6 @@ class Team {
     std::atomic<std::uint64_t> published{0};
     std::atomic<std::uint64_t> finished{0};  // members done with this stage
   };
-
-  // The helpers, once: `wanted` threads in all, or as many as the system
-  // gives and that begin to run. A thread that the system took but that
-  // does not begin within the bound (a browser's worker that failed to
-  // load) is left out, and ends if it begins later; natively every thread
-  // taken begins, and the wait ends when the last has.
-  void Start(std::size_t wanted) {
-    Shared& shared = *shared_;
-    if (shared.begun) return;
-    shared.begun.reset(new std::atomic<bool>[wanted - 1]);
-    helpers_.reserve(wanted - 1);
-    for (std::size_t i = 1; i < wanted; ++i) {
-      const std::size_t index = helpers_.size();
-      shared.begun[index].store(false, std::memory_order_relaxed);
-      const auto help = [shared = shared_, index] { Help(*shared, index); };
-      try {
-        helpers_.push_back(threading_.start ? threading_.start(help)
-                                            : std::thread(help));
-      } catch (const std::system_error&) {
-        // On with the threads there are.
-      }
-    }
-    const auto give_up =
-        std::chrono::steady_clock::now() + (threading_.begin_bound.count() != 0
-                                                ? threading_.begin_bound
-                                                : kBeginBound);
-    // Looked at rather than waited on, since the wait has a bound; a
-    // thread taken natively begins within microseconds.
-    std::size_t begun = shared.joined.load(std::memory_order_acquire);
-    while (begun < helpers_.size() &&
-           std::chrono::steady_clock::now() < give_up) {
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
-      begun = shared.joined.load(std::memory_order_acquire);
-    }
-    // The round has no gap where a thread was refused or never began.
-    shared.members = begun;
-  }
 
   static void Help(Shared& shared, std::size_t index) {
     shared.begun[index].store(true, std::memory_order_release);
@@ -313,7 +308,7 @@ bool TeamRunsOnASample(Team& team, const Job& job, std::size_t wanted) {
   const Job trial{job.kernel, sample.data(), m,
                   std::min(m - 1, rounds * wanted * width)};
   // Not timed: what starting threads costs is paid once a run.
-  team.StartHelpers(wanted);
+  team.Start(wanted);
   const std::size_t sweeps = (trial.passes + width - 1) / width;
   using Clock = std::chrono::steady_clock;
   const auto time = [&](std::size_t threads) {
@@ -370,21 +365,14 @@ std::size_t RunWeighingTheTeam(Team& team, const Job& job, std::size_t sweeps,
                                : TeamRunsOnASample(team, job, wanted);
   };
   std::size_t since_trial = 0;
-  if (team_may()) {
-    run(true, stage);
-  } else {
-    run(false, stage);
-  }
+  run(team_may(), stage);
   while (done < sweeps) {
     const bool tried = one_pace != Seconds::max();
     if (team_pace == Seconds::max()) {
       // Not run yet: its sample found it starved.
-      if (++since_trial >= kStagesBetweenTrials && team_may()) {
-        run(true, stage);
-      } else {
-        run(false, stage);
-      }
-      if (since_trial >= kStagesBetweenTrials) since_trial = 0;
+      const bool due = ++since_trial >= kStagesBetweenTrials;
+      run(due && team_may(), stage);
+      if (due) since_trial = 0;
     } else if (!tried || team_pace <= one_pace) {
       const bool at_risk =
           held_up && (!tried || 2 * team_pace.count() > one_pace.count());
@@ -396,11 +384,8 @@ std::size_t RunWeighingTheTeam(Team& team, const Job& job, std::size_t sweeps,
         run(true, stage << free_stages);
       }
     } else if (++since_trial >= kStagesBetweenTrials) {
-      if (team_may()) {
-        run(true, trial);
-      } else {
-        run(false, stage);
-      }
+      const bool runs = team_may();
+      run(runs, runs ? trial : stage);
       since_trial = 0;
     } else {
       run(false, stage);
