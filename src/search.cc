@@ -21,30 +21,32 @@ std::size_t Count() {
 
 }  // namespace
 
-std::int32_t wyszukanie(std::int32_t lower, std::int32_t upper,
-                        std::int32_t sought) {
+// The page shows this routine's lines, with their names, as the program's
+// code (web/site/steps/listing.js); its test holds them to these.
+std::int32_t wyszukanie(std::int32_t poczatek, std::int32_t koniec,
+                        std::int32_t szukana) {
   // Narrowing keeps every probe inside the table and every bound within
-  // 0..kCapacity, so middle - 1 and middle + 1 cannot overflow either.
-  lower = std::max(lower, 1);
-  upper = std::min(upper, std::clamp(Tab[0], 0, kCapacity));
+  // 0..kCapacity, so srodek - 1 and srodek + 1 cannot overflow either.
+  poczatek = std::max(poczatek, 1);
+  koniec = std::min(koniec, std::clamp(Tab[0], 0, kCapacity));
   StepListener* const steps = CurrentStepListener();
-  sought_last = sought;
-  if (upper < lower) {
+  sought_last = szukana;
+  if (koniec < poczatek) {
     if (steps != nullptr) {
-      steps->On(step::Call{++calls, lower, upper, sought, true, 0, 0, Count(),
-                           Tab + 1});
+      steps->On(step::Call{++calls, poczatek, koniec, szukana, true, 0, 0,
+                           Count(), Tab + 1});
     }
     return -1;
   }
-  const std::int32_t middle = (lower + upper) / 2;
+  const std::int32_t srodek = (poczatek + koniec) / 2;
   if (steps != nullptr) {
     ++probes;
-    steps->On(step::Call{++calls, lower, upper, sought, false, middle,
-                         Tab[middle], Count(), Tab + 1});
+    steps->On(step::Call{++calls, poczatek, koniec, szukana, false, srodek,
+                         Tab[srodek], Count(), Tab + 1});
   }
-  if (Tab[middle] == sought) return middle;
-  if (Tab[middle] > sought) return wyszukanie(lower, middle - 1, sought);
-  return wyszukanie(middle + 1, upper, sought);
+  if (Tab[srodek] == szukana) return srodek;
+  if (Tab[srodek] > szukana) return wyszukanie(poczatek, srodek - 1, szukana);
+  return wyszukanie(srodek + 1, koniec, szukana);
 }
 
 void ReportSearchResult(std::int32_t position) {

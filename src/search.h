@@ -6,13 +6,13 @@
 
 namespace wb {
 
-// Recursive binary search of slots `lower` to `upper` for `sought`, meant
-// for the sorted table. Returns the slot of the first probe that holds it,
+// Recursive binary search of slots `poczatek` to `koniec` for `szukana`,
+// meant for the sorted table. Returns the slot of the first probe that holds it,
 // or -1. Bounds outside slots 1 to n are narrowed to them: there are no
 // values there to find. With a step listener (steps/steps.h), reports each
 // call.
-std::int32_t wyszukanie(std::int32_t lower, std::int32_t upper,
-                        std::int32_t sought);
+std::int32_t wyszukanie(std::int32_t poczatek, std::int32_t koniec,
+                        std::int32_t szukana);
 
 // Reports the end of the search to the step listener, if any: the slot
 // wyszukanie returned, the slots holding the same value, and the calls it

@@ -96,8 +96,10 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
   const std::chrono::nanoseconds took = LeastTimedPasses(kernel, copy, n);
   std::uint64_t exchanges = 0;
   std::size_t last_exchange_pass = 0;
-  for (std::size_t pass = 1; pass <= n; ++pass) {
-    steps.On(step::Pass{pass, n, values});
+  // The page shows these loops, with their names, as the program's code
+  // (web/site/steps/listing.js); its test holds them to these lines.
+  for (std::size_t przebieg = 1; przebieg <= n; ++przebieg) {
+    steps.On(step::Pass{przebieg, n, values});
     std::uint64_t made = 0;
     std::size_t last_left = 0;
     std::uint32_t moved = 0;  // bit i - 1 for slot i
@@ -106,22 +108,22 @@ void SortShowingPasses(std::size_t n, StepListener& steps) {
     static_assert(
         kStepsTableMost <= std::numeric_limits<decltype(moved)>::digits,
         "kStepsTableMost is more slots than the moved mask has bits");
-    for (std::size_t i = 1; i < n; ++i) {
-      const std::int32_t left = Tab[i];
-      const std::int32_t right = Tab[i + 1];
-      const bool exchanged = left > right;
-      if (exchanged) {
-        std::swap(Tab[i], Tab[i + 1]);
+    for (std::size_t j = 1; j < n; ++j) {
+      const std::int32_t left = Tab[j];
+      const std::int32_t right = Tab[j + 1];
+      if (Tab[j] > Tab[j + 1]) {
+        std::swap(Tab[j], Tab[j + 1]);
         ++made;
-        last_left = i;
-        moved |= 3u << (i - 1);
+        last_left = j;
+        moved |= 3u << (j - 1);
       }
-      steps.On(step::Compare{pass, i, left, right, exchanged, n, values});
+      steps.On(
+          step::Compare{przebieg, j, left, right, left > right, n, values});
     }
     exchanges += made;
-    if (made != 0) last_exchange_pass = pass;
-    steps.On(step::PassEnd{pass, made, made != 0 ? last_left + 1 : 1, n, values,
-                           moved});
+    if (made != 0) last_exchange_pass = przebieg;
+    steps.On(step::PassEnd{przebieg, made, made != 0 ? last_left + 1 : 1, n,
+                           values, moved});
   }
   steps.On(step::SortEnd{n, exchanges, last_exchange_pass, took, ClockTick(),
                          kernel});

@@ -131,10 +131,13 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
             Record record = start("sort");
             record.Unsigned("n", e.n);
             if (e.n <= kStepsTableMost) record.Values("values", e.values, e.n);
-            return record.Done(event);
+            return record.Choice("line", "sort").Done(event);
           },
           [&](const step::Pass& e) {
-            return start("pass").Unsigned("pass", e.pass).Done(event);
+            return start("pass")
+                .Unsigned("pass", e.pass)
+                .Choice("line", "passLoop")
+                .Done(event);
           },
           [&](const step::Compare& e) {
             return start("compare")
@@ -143,6 +146,7 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
                 .Signed("left", e.left)
                 .Signed("right", e.right)
                 .Boolean("exchanged", e.exchanged)
+                .Choice("line", e.exchanged ? "exchange" : "compare")
                 .Done(event);
           },
           [&](const step::PassEnd& e) {
@@ -151,6 +155,7 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
                 .Unsigned("exchanges", e.exchanges)
                 .Unsigned("sortedFrom", e.sorted_from)
                 .Values("values", e.values, e.n)
+                .Choice("line", "pairLoop")
                 .Done(event);
           },
           [&](const step::Sketch& e) {
@@ -176,6 +181,7 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
             return record.Nanos("ns", MeasuredNanos(e))
                 .Unsigned("tickNs", static_cast<std::uint64_t>(e.tick.count()))
                 .String("kernel", e.kernel)
+                .Choice("line", "sortEnd")
                 .Done(event);
           },
           [&](const step::Call& e) {
@@ -185,13 +191,18 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
                 .Signed("upper", e.upper)
                 .Signed("sought", e.sought);
             if (e.empty) {
-              record.Boolean("empty", true);
+              record.Boolean("empty", true).Choice("line", "empty");
             } else {
+              const bool found = e.value == e.sought;
+              const bool left = e.value > e.sought;
               record.Signed("middle", e.middle)
                   .Signed("value", e.value)
-                  .Choice("order", e.value == e.sought  ? "="
-                                   : e.value > e.sought ? ">"
-                                                        : "<");
+                  .Choice("order", found  ? "="
+                                   : left ? ">"
+                                          : "<")
+                  .Choice("line", found  ? "found"
+                                  : left ? "left"
+                                         : "right");
             }
             return record.Done(event);
           },
@@ -208,7 +219,8 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
               record.Unsigned("insertAt",
                               static_cast<std::uint32_t>(e.insert_at));
             }
-            return record.Done(event);
+            return record.Choice("line", e.position >= 1 ? "found" : "empty")
+                .Done(event);
           }},
       event);
 }

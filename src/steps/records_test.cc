@@ -45,7 +45,7 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
   const auto number = [](auto v) { return std::to_string(v); };
   std::string sort = "{\"e\":\"sort\",\"n\":" + number(n);
   if (n <= 20) sort += ",\"values\":" + List(values);
-  expected.push_back(sort);
+  expected.push_back(sort + ",\"line\":\"sort\"");
   const auto sketch = [&](const std::string& phase) {
     const std::size_t buckets = std::min<std::size_t>(n, 1024);
     std::string text =
@@ -72,7 +72,10 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
   std::vector<std::uint64_t> by_pass;
   for (std::size_t pass = 1; pass <= n; ++pass) {
     const std::string p = number(pass);
-    if (n <= 20) expected.push_back("{\"e\":\"pass\",\"pass\":" + p);
+    if (n <= 20) {
+      expected.push_back("{\"e\":\"pass\",\"pass\":" + p +
+                         ",\"line\":\"passLoop\"");
+    }
     std::uint64_t made = 0;
     std::size_t sorted_from = 1;
     for (std::size_t i = 1; i < n; ++i) {
@@ -81,8 +84,9 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
       if (n <= 20) {
         expected.push_back("{\"e\":\"compare\",\"pass\":" + p +
                            ",\"i\":" + number(i) + ",\"left\":" + number(a) +
-                           ",\"right\":" + number(b) +
-                           ",\"exchanged\":" + (a > b ? "true" : "false"));
+                           ",\"right\":" + number(b) + ",\"exchanged\":" +
+                           (a > b ? "true,\"line\":\"exchange\""
+                                  : "false,\"line\":\"compare\""));
       }
       if (a > b) {
         std::swap(values[i - 1], values[i]);
@@ -96,7 +100,8 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
     if (n <= 20) {
       expected.push_back("{\"e\":\"passEnd\",\"pass\":" + p +
                          ",\"exchanges\":" + number(made) + ",\"sortedFrom\":" +
-                         number(sorted_from) + ",\"values\":" + List(values));
+                         number(sorted_from) + ",\"values\":" + List(values) +
+                         ",\"line\":\"pairLoop\"");
     }
   }
   if (n > 20) {
@@ -136,16 +141,16 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
                              ",\"upper\":" + number(upper) +
                              ",\"sought\":" + number(sought);
     if (lower > upper) {
-      expected.push_back(call + ",\"empty\":true");
+      expected.push_back(call + ",\"empty\":true,\"line\":\"empty\"");
       break;
     }
     const std::int64_t middle = (lower + upper) / 2;
     const std::int32_t v = values[static_cast<std::size_t>(middle - 1)];
     expected.push_back(call + ",\"middle\":" + number(middle) +
                        ",\"value\":" + number(v) + ",\"order\":\"" +
-                       (v == sought  ? "="
-                        : v > sought ? ">"
-                                     : "<") +
+                       (v == sought  ? "=\",\"line\":\"found"
+                        : v > sought ? ">\",\"line\":\"left"
+                                     : "<\",\"line\":\"right") +
                        "\"");
     if (v == sought) {
       position = middle;
@@ -171,7 +176,7 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
   for (const std::string& record : expected) {
     if (record.starts_with("{\"e\":\"call\"")) {
       ++calls;
-      if (!record.ends_with("\"empty\":true")) ++probes;
+      if (record.find("\"empty\":true") == std::string::npos) ++probes;
     }
   }
   // Absent: the slot it would take, after every smaller value.
@@ -182,7 +187,8 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
       ",\"equalFrom\":" + number(from) + ",\"equalTo\":" + number(to) +
       ",\"calls\":" + number(calls) + ",\"probes\":" + number(probes) +
       ",\"sought\":" + number(sought) +
-      (position == -1 ? ",\"insertAt\":" + number(smaller + 1) : ""));
+      (position == -1 ? ",\"insertAt\":" + number(smaller + 1) : "") +
+      ",\"line\":\"" + (position == -1 ? "empty" : "found") + "\"");
   return expected;
 }
 
@@ -240,7 +246,7 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
   for (const std::string& record : records) {
     if (!record.starts_with("{\"e\":\"call\"")) continue;
     ++calls;
-    if (record.ends_with("\"order\":\"=\"")) {
+    if (record.find("\"order\":\"=\"") != std::string::npos) {
       answer =
           Spaced(std::stoll(record.substr(record.find("\"middle\":") + 9)));
     }
@@ -326,14 +332,16 @@ TEST(Steps, RecordsAreLinesOfPlainJson) {
   const Caught caught = SortAndSearch(2);
   ASSERT_FALSE(caught.records.empty());
   EXPECT_EQ(caught.records.front(),
-            "{\"e\":\"sort\",\"n\":2,\"values\":[2,1],\"text\":\"sortowanie "
+            "{\"e\":\"sort\",\"n\":2,\"values\":[2,1],\"line\":\"sort\","
+            "\"text\":\"sortowanie "
             "babelkowe: n = 2\\nprzebiegow: 2, porownan w kazdym: 1\\nliczby "
             "Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
             "wieksza\\npo przebiegu: * = pozycja objeta zamiana, [ = odtad "
             "wszystko na miejscu\\npozycja:    1  2\\nTab:        2  1\"}");
   EXPECT_EQ(caught.records.back(),
             "{\"e\":\"result\",\"position\":2,\"equalFrom\":2,\"equalTo\":2,"
-            "\"calls\":2,\"probes\":2,\"sought\":2,\"text\":\"wyszukanie "
+            "\"calls\":2,\"probes\":2,\"sought\":2,\"line\":\"found\","
+            "\"text\":\"wyszukanie "
             "zwraca 2: liczba 2 stoi na pozycji 2\\nwywolanie 2 zwraca 2 -> "
             "wywolanie 1\\nwywolanie 1 zwraca 2 -> program\\nsprawdzone "
             "srodki: 2, najwiecej dla n = 2: floor(log2 2) + 1 = 2\\n"
@@ -383,7 +391,8 @@ TEST(StepRecords, EndTheSortWithItsTimeOrNullOnACoarseClock) {
   };
   for (const auto& c : cases) {
     const std::string record = StepRecord(c.end);
-    EXPECT_TRUE(record.starts_with(std::string(c.record) + "\"text\":\""))
+    EXPECT_TRUE(record.starts_with(std::string(c.record) +
+                                   "\"line\":\"sortEnd\",\"text\":\""))
         << record;
     EXPECT_TRUE(record.ends_with("\"}\n")) << record;
   }

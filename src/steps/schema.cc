@@ -12,13 +12,27 @@ using T = Type;
 
 constexpr std::string_view kPhases[] = {"before", "after"};
 constexpr std::string_view kOrders[] = {"=", ">", "<"};
+// The line of the routines' code a step ends on, named as the page lists
+// them (web/site/steps/listing.js).
+constexpr std::string_view kSortLines[] = {"sort"};
+constexpr std::string_view kPassLines[] = {"passLoop"};
+constexpr std::string_view kCompareLines[] = {"compare", "exchange"};
+constexpr std::string_view kPassEndLines[] = {"pairLoop"};  // j < n fails
+constexpr std::string_view kSortEndLines[] = {"sortEnd"};
+// The return of -1 for an empty range, or the way on from the middle.
+constexpr std::string_view kCallLines[] = {"empty", "found", "left", "right"};
+// The return that made the answer.
+constexpr std::string_view kResultLines[] = {"found", "empty"};
+constexpr std::string_view kLineMeaning = "the line of code the step ends on";
 
 constexpr Field kSort[] = {
     {"n", T::kUnsigned, P::kAlways, "the numbers given"},
     {"values", T::kValues, P::kSmallTable, "the table before the sort"},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kSortLines},
 };
 constexpr Field kPass[] = {
     {"pass", T::kUnsigned, P::kAlways, "the pass beginning, from 1"},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kPassLines},
 };
 constexpr Field kCompare[] = {
     {"pass", T::kUnsigned, P::kAlways, "the pass"},
@@ -26,6 +40,7 @@ constexpr Field kCompare[] = {
     {"left", T::kSigned, P::kAlways, "slot i's value before"},
     {"right", T::kSigned, P::kAlways, "slot i+1's value before"},
     {"exchanged", T::kBoolean, P::kAlways, "whether the two changed places"},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kCompareLines},
 };
 constexpr Field kPassEnd[] = {
     {"pass", T::kUnsigned, P::kAlways, "the pass ended"},
@@ -33,6 +48,7 @@ constexpr Field kPassEnd[] = {
     {"sortedFrom", T::kUnsigned, P::kAlways,
      "slots sortedFrom..n hold their final values"},
     {"values", T::kValues, P::kAlways, "the table after it"},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kPassEndLines},
 };
 constexpr Field kSketch[] = {
     {"phase", T::kChoice, P::kAlways, "before or after the sort", kPhases},
@@ -58,6 +74,7 @@ constexpr Field kSortEnd[] = {
      "and the sort took under 100 of its ticks"},
     {"tickNs", T::kUnsigned, P::kAlways, "the clock's tick"},
     {"kernel", T::kString, P::kAlways, "the kernel that sorted"},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kSortEndLines},
 };
 constexpr Field kCall[] = {
     {"depth", T::kUnsigned, P::kAlways, "the call, from 1"},
@@ -68,6 +85,7 @@ constexpr Field kCall[] = {
     {"middle", T::kSigned, P::kProbed, "the slot probed"},
     {"value", T::kSigned, P::kProbed, "its value"},
     {"order", T::kChoice, P::kProbed, "the value against the sought", kOrders},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kCallLines},
 };
 constexpr Field kResult[] = {
     {"position", T::kSigned, P::kAlways, "the answer, -1 for absent"},
@@ -79,6 +97,7 @@ constexpr Field kResult[] = {
     {"sought", T::kSigned, P::kAlways, "the number sought"},
     {"insertAt", T::kUnsigned, P::kAbsent,
      "the slot it would take, 1..n+1: the values from there on are greater"},
+    {"line", T::kChoice, P::kAlways, kLineMeaning, kResultLines},
 };
 
 constexpr Kind kKinds[] = {

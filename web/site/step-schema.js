@@ -14,9 +14,11 @@ export const kRecordShapes = Object.freeze({
   sort: Object.freeze({ tables: 'all', fields: Object.freeze([
     Object.freeze({ key: 'n', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'values', type: 'values', presence: 'smallTable' }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['sort']) }),
   ]) }),
   pass: Object.freeze({ tables: 'small', fields: Object.freeze([
     Object.freeze({ key: 'pass', type: 'unsigned', presence: 'always' }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['passLoop']) }),
   ]) }),
   compare: Object.freeze({ tables: 'small', fields: Object.freeze([
     Object.freeze({ key: 'pass', type: 'unsigned', presence: 'always' }),
@@ -24,12 +26,14 @@ export const kRecordShapes = Object.freeze({
     Object.freeze({ key: 'left', type: 'signed', presence: 'always' }),
     Object.freeze({ key: 'right', type: 'signed', presence: 'always' }),
     Object.freeze({ key: 'exchanged', type: 'boolean', presence: 'always' }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['compare', 'exchange']) }),
   ]) }),
   passEnd: Object.freeze({ tables: 'small', fields: Object.freeze([
     Object.freeze({ key: 'pass', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'exchanges', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'sortedFrom', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'values', type: 'values', presence: 'always' }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['pairLoop']) }),
   ]) }),
   sketch: Object.freeze({ tables: 'large', fields: Object.freeze([
     Object.freeze({ key: 'phase', type: 'choice', presence: 'always', choices: Object.freeze(['before', 'after']) }),
@@ -47,6 +51,7 @@ export const kRecordShapes = Object.freeze({
     Object.freeze({ key: 'ns', type: 'nanos', presence: 'always' }),
     Object.freeze({ key: 'tickNs', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'kernel', type: 'string', presence: 'always' }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['sortEnd']) }),
   ]) }),
   call: Object.freeze({ tables: 'all', fields: Object.freeze([
     Object.freeze({ key: 'depth', type: 'unsigned', presence: 'always' }),
@@ -57,6 +62,7 @@ export const kRecordShapes = Object.freeze({
     Object.freeze({ key: 'middle', type: 'signed', presence: 'probed' }),
     Object.freeze({ key: 'value', type: 'signed', presence: 'probed' }),
     Object.freeze({ key: 'order', type: 'choice', presence: 'probed', choices: Object.freeze(['=', '>', '<']) }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['empty', 'found', 'left', 'right']) }),
   ]) }),
   result: Object.freeze({ tables: 'all', fields: Object.freeze([
     Object.freeze({ key: 'position', type: 'signed', presence: 'always' }),
@@ -66,5 +72,6 @@ export const kRecordShapes = Object.freeze({
     Object.freeze({ key: 'probes', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'sought', type: 'signed', presence: 'always' }),
     Object.freeze({ key: 'insertAt', type: 'unsigned', presence: 'absent' }),
+    Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['found', 'empty']) }),
   ]) }),
 });
