@@ -42,22 +42,28 @@ test('an exchange moves the pair, its bars with it, and counts', () => {
 test('records that do not fit the table drawn or the records\' shape are refused, not drawn', () => {
   const cases = [
     ['a pair other than the table holds',
-     '{"e":"compare","pass":1,"i":1,"left":1,"right":3,"exchanged":true,"text":"x"}'],
+     '{"e":"compare","pass":1,"i":1,"left":1,"right":3,"exchanged":true,"line":"exchange",' +
+     '"text":"x"}'],
     ['a slot past the table',
-     '{"e":"compare","pass":1,"i":3,"left":2,"right":9,"exchanged":true,"text":"x"}'],
-    ['no text', '{"e":"pass","pass":1}'],
+     '{"e":"compare","pass":1,"i":3,"left":2,"right":9,"exchanged":true,"line":"exchange",' +
+     '"text":"x"}'],
+    ['no text', '{"e":"pass","pass":1,"line":"passLoop"}'],
     // Against the program's shape of the records:
-    ['a field the program never writes', '{"e":"pass","pass":1,"lap":1,"text":"x"}'],
-    ['a negative pass', '{"e":"pass","pass":-1,"text":"x"}'],
-    ['a small table without its values', '{"e":"sort","n":2,"text":"x"}'],
+    ['a field the program never writes',
+     '{"e":"pass","pass":1,"lap":1,"line":"passLoop","text":"x"}'],
+    ['a negative pass', '{"e":"pass","pass":-1,"line":"passLoop","text":"x"}'],
+    ['a small table without its values', '{"e":"sort","n":2,"line":"sort","text":"x"}'],
+    ['a line its kind never ends on', '{"e":"pass","pass":1,"line":"exchange","text":"x"}'],
+    ['no line', '{"e":"pass","pass":1,"text":"x"}'],
     ['an order the search never writes',
      '{"e":"call","depth":1,"lower":1,"upper":3,"sought":2,"middle":2,"value":2,' +
-     '"order":"?","text":"x"}'],
+     '"order":"?","line":"found","text":"x"}'],
     ['an unknown kind', '{"e":"shuffle","text":"x"}'],
     ['not JSON', '{"e":'],
   ];
   for (const [name, line] of cases) {
-    const log = logOf('{"e":"sort","n":3,"values":[3,1,2],"text":"s"}\n' + line + '\n');
+    const log = logOf('{"e":"sort","n":3,"values":[3,1,2],"line":"sort","text":"s"}\n' +
+                      line + '\n');
     assert.equal(log.states.length, 1, name);
     assert.equal(log.faults.length, 1, name);
   }
@@ -136,7 +142,7 @@ test('every kind of record the program writes has its state', () => {
       record[field.key] = field.type === 'choice' ? field.choices[0] : sample[field.type];
     }
     record.text = 'x';
-    const log = logOf('{"e":"sort","n":3,"values":[1,2,3],"text":"s"}\n' +
+    const log = logOf('{"e":"sort","n":3,"values":[1,2,3],"line":"sort","text":"s"}\n' +
                       JSON.stringify(record) + '\n');
     assert.ok(!log.faults.some((f) => f.startsWith('a kind the picture does not draw')),
               kind);

@@ -11,6 +11,7 @@ import { Playback } from './playback.js';
 import { BarsPicture } from './bars.js';
 import { drawLarge } from './large.js';
 import { drawCalls } from './calls.js';
+import { CodePanel } from './code.js';
 import { caption, sayStep } from './words.js';
 import { showStep } from './quote.js';
 import { LargeMode } from './screen.js';
@@ -42,6 +43,7 @@ export class StepsPicture {
     this.caption = el(figure, 'figcaption', { id: 'picture-caption' });
     this.large = el(s, 'div', { class: 'large' });
     this.calls = el(s, 'div', { class: 'calls' });
+    this.code = new CodePanel(s);
     this.said = el(s, 'p', { class: 'said', 'aria-live': 'polite',
                              'aria-label': 'Opis kroku' });
     this.downloads = new PassTableDownloads(s, () => this.states);
@@ -139,7 +141,10 @@ export class StepsPicture {
     const moved = at !== this.at;
     this.at = at;
     this.render();
-    if (moved) sayStep(this.said, this.states[at].text);
+    if (moved) {
+      sayStep(this.said, this.states[at].text);
+      this.code.say(this.said, this.states[at]);
+    }
   }
 
   render() {
@@ -168,6 +173,7 @@ export class StepsPicture {
       this.bars.hide();
       this.large.replaceChildren();
       this.calls.replaceChildren();
+      this.code.show(null);
       return;
     }
     const counters = [['Krok', `${this.at + 1} z ${this.states.length}`],
@@ -188,5 +194,6 @@ export class StepsPicture {
     }
     showStep(this.caption, state, caption(state));
     drawCalls(this.calls, state);
+    this.code.show(state);
   }
 }
