@@ -49,7 +49,12 @@ export class CodePanel {
       const item = el(this.listing, 'li', { 'data-key': line.key || '' });
       item.style.setProperty('--depth', String(line.depth));
       el(item, 'span', { class: 'no', 'aria-hidden': 'true' }, String(k + 1));
-      el(item, 'code', {}, line.text);
+      // Wrapped at spaces only: some engines also break after a + or a (.
+      const code = el(item, 'code');
+      line.text.split(/( +)/).forEach((piece, k) => {
+        if (k % 2 === 1) code.append(piece);
+        else if (piece) el(code, 'span', { class: 'token' }, piece);
+      });
       if (line.key && line.key === m.line) {
         item.classList.add('lit');
         item.setAttribute('aria-current', 'step');
