@@ -26,7 +26,7 @@ function bodyFrom(code, from) {
   throw new Error('no end to the function at ' + from);
 }
 
-test('every line of the C++ listing is the program\'s, in the order it runs', () => {
+test('every line of the C++ listing is the program\'s, in the order it stands there', () => {
   for (const [name, routine] of Object.entries(kRoutines)) {
     const code = fs.readFileSync(new URL('../../' + routine.file, import.meta.url), 'utf8');
     const [head, ...rest] = routine.cpp;
