@@ -32,8 +32,10 @@ export function countOf(text) {
 // The button and its count, at the end of `box`; `run(numbers, sought)`
 // runs them.
 export function addRandomNumbers(box, run) {
-  const button = el(box, 'button', { type: 'button', id: 'random' }, 'Losowe liczby');
-  const label = el(box, 'label', { class: 'random-count' }, 'ile: ');
+  // The button and its count wrap as one.
+  const group = el(box, 'span', { class: 'random' });
+  const button = el(group, 'button', { type: 'button', id: 'random' }, 'Losowe liczby');
+  const label = el(group, 'label', {}, ' ile: ');
   const input = el(label, 'input', { type: 'number', id: 'random-count', min: '1',
                                      max: String(kAddressNumbersMost), step: '1',
                                      inputmode: 'numeric', value: String(kCountFirst) });

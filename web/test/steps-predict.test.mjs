@@ -51,9 +51,15 @@ test('each kind of question, judged right and wrong against the next record', ()
 });
 
 test('no question where the next step has nothing to foresee', () => {
+  const one = logOf('{"e":"sort","n":1,"values":[5],"text":"s"}\n{"e":"pass","pass":1,"text":"p"}\n' +
+                    '{"e":"passEnd","pass":1,"exchanges":0,"sortedFrom":1,"values":[5],"text":"e"}\n')
+    .states;
+  assert.equal(one.length, 3);
   const cases = [
     // a pass that places nothing new, the summary, the empty range, the end
     [absent, 19], [absent, 20], [absent, 23], [absent, absent.length - 1],
+    // one number: no exchange to count, no value to choose
+    [one, 0], [one, 1],
   ];
   for (const [states, at] of cases) {
     assert.equal(questionFor(states, at), null, `before step ${at + 2}: ${states[at + 1]?.kind}`);

@@ -43,7 +43,8 @@ function pairQuestion(r, n) {
 // Which slots the pass's end adds to those holding their final values.
 function placedQuestion(now, r) {
   const before = now.sortedFrom || now.n + 1;
-  if (!now.values || r.sortedFrom >= before) return null;
+  // One value has nothing to choose from.
+  if (!now.values || now.n < 2 || r.sortedFrom >= before) return null;
   const slots = [];
   for (let k = r.sortedFrom; k < before; ++k) slots.push(k);
   const placed = new Set(slots.map((k) => now.values[k - 1]));
@@ -65,10 +66,10 @@ function placedQuestion(now, r) {
 // At a pass's start: how many exchanges it will make, as its end says.
 function exchangesQuestion(states, at, r) {
   const end = states.slice(at + 1).find((s) => s.kind === 'passEnd' && s.record.pass === r.pass);
-  if (!end) return null;
+  if (!end || states[at].n < 2) return null;
   const count = end.record.exchanges;
   const choices = [];
-  for (let k = 0; k < Math.max(states[at].n, 2); ++k) choices.push({ value: k, label: String(k) });
+  for (let k = 0; k < states[at].n; ++k) choices.push({ value: k, label: String(k) });
   return {
     kind: 'exchanges',
     text: `Ile zamian będzie w przebiegu ${r.pass}?`,
