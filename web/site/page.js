@@ -13,6 +13,7 @@ import { TerminalOutput } from './terminal-output.js';
 import { keepOffline } from './offline.js';
 import { missingForProgram, missingForThreads } from './features.js';
 import { kThreadsBuilt } from './program-files.js';
+import { addRandomNumbers } from './random-numbers.js';
 
 // On a host without the isolation headers the page may reload here, once.
 await keepOffline(document.getElementById('offline'));
@@ -305,6 +306,7 @@ for (const { label, numbers, sought } of kExamples) {
   button.addEventListener('click', () => startExample(numbers, sought));
   examplesBox.appendChild(button);
 }
+addRandomNumbers(examplesBox, startExample);
 
 fileInput.addEventListener('change', () => {
   if (fileInput.files.length > 0) start(fileInput.files[0]);

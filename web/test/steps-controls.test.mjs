@@ -25,6 +25,7 @@ test('each key its command; the slider keeps its arrows, a control its Space', (
     ['j', 'picture', 'back'], ['J', 'button', 'back'],
     ['ArrowLeft', 'picture', 'back'], ['ArrowLeft', 'slider', null],
     ['n', 'picture', 'pass'], ['N', 'slider', 'pass'],
+    ['w', 'picture', 'search'], ['W', 'button', 'search'],
     ['End', 'picture', 'end'], ['Home', 'button', 'start'],
     ['+', 'picture', 'faster'], ['+', 'slider', 'faster'],
     ['-', 'picture', 'slower'], ['−', 'button', 'slower'],

@@ -6,6 +6,7 @@
 // over (or, for negatives, under) their bars, the slot numbers, the range
 // or the tail, and its name.
 import { el } from '../element.js';
+import { PlaceMark } from './search-drawn.js';
 
 const kWidth = 600;                  // the drawing, in its own units
 const kMarkFont = 12;
@@ -46,7 +47,7 @@ function layout(font) {
 
 // `text` centred on `x` as far as the drawing lets it: a word near an
 // edge is moved in rather than cut.
-function centreWithin(text, x) {
+export function centreWithin(text, x) {
   const width = text.getComputedTextLength?.() ||
     text.textContent.length * kMarkFont * 0.62;
   const half = width / 2 + 2;
@@ -99,6 +100,8 @@ export class BarsPicture {
     const inSearch = state.calls.length > 0;
     const sortedFrom = inSearch ? 1 : state.sortedFrom;
     const ranged = inSearch && state.kind === 'call' && !call.empty;
+    // An empty range leaves every bar outside it.
+    const emptied = inSearch && state.kind === 'call' && call.empty;
     const moved = [];
     state.ids.forEach((id, index) => {
       const k = index + 1;
@@ -111,7 +114,8 @@ export class BarsPicture {
       g.classList.toggle('compared', Boolean(compared));
       g.classList.toggle('sorted', sortedFrom > 0 && k >= sortedFrom);
       g.classList.toggle('middle', Boolean(ranged && k === call.middle));
-      g.classList.toggle('outside', Boolean(ranged && (k < call.lower || k > call.upper)));
+      g.classList.toggle('outside', Boolean(emptied ||
+                                            (ranged && (k < call.lower || k > call.upper))));
       const result = state.kind === 'result' ? state.result : null;
       g.classList.toggle('found', Boolean(result && k === result.position));
       g.classList.toggle('equal', Boolean(result && result.equalFrom > 0 &&
@@ -143,6 +147,7 @@ export class BarsPicture {
       this.svg.setAttribute('data-lower', String(call.lower));
       this.svg.setAttribute('data-upper', String(call.upper));
     }
+    this.place.show(state, x);
     // A word over the marked bars.
     this.marks.textContent = '';
     if (state.kind === 'compare') {
@@ -205,6 +210,7 @@ export class BarsPicture {
       this.bars.set(id, g);
     });
     this.marks = el(this.layer, 'text', { class: 'mark', y: String(kMarkFont + 2) });
+    this.place = new PlaceMark(this.layer, at, centreWithin);
   }
 
   // Two bars exchanged: while they slide across, one rises over the other

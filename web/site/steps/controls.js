@@ -11,13 +11,15 @@ const kButtons = [
   ['play', '▶ Odtwarzaj', 'K'],
   ['forward', 'Krok naprzód ▶', 'ArrowRight'],
   ['pass', 'Do końca przebiegu »', 'N'],
+  ['search', 'Do wyszukiwania ⤓', 'W'],
   ['end', 'Do końca »»', 'End'],
 ];
 
 const kKeysHelp = [
   ['K lub Spacja na rysunku', 'odtwarzaj / pauza'],
   ['→ lub L', 'krok naprzód'], ['← lub J', 'krok wstecz'],
-  ['N', 'do końca przebiegu'], ['End', 'do końca'], ['Home', 'do początku'],
+  ['N', 'do końca przebiegu'], ['W', 'do wyszukiwania (jego pierwsze wywołanie)'],
+  ['End', 'do końca'], ['Home', 'do początku'],
   ['+ / −', 'szybciej / wolniej'],
 ];
 
@@ -40,7 +42,7 @@ export function keyCommand(event) {
   const onRange = event.target.type === 'range';
   const byKey = {
     k: 'play', K: 'play', l: 'forward', L: 'forward', j: 'back', J: 'back',
-    n: 'pass', N: 'pass', End: 'end', Home: 'start',
+    n: 'pass', N: 'pass', w: 'search', W: 'search', End: 'end', Home: 'start',
   };
   if (!onRange) {
     byKey.ArrowRight = 'forward';
@@ -97,8 +99,10 @@ export class StepControls {
   }
 
   // Which buttons a state allows: `shown` whether there is one, `first`
-  // and `last` whether it is the first or the last.
-  show({ shown, first, last, playing }) {
+  // and `last` whether it is the first or the last, `beforeSearch` whether
+  // the search's first call is still to come.
+  show({ shown, first, last, playing, beforeSearch }) {
+    this.buttons.search.disabled = !shown || !beforeSearch;
     for (const name of ['start', 'back']) this.buttons[name].disabled = !shown || first;
     for (const name of ['forward', 'pass', 'end']) this.buttons[name].disabled = !shown || last;
     this.buttons.play.disabled = !shown;

@@ -16,6 +16,8 @@ import { caption, sayStep } from './words.js';
 import { showStep } from './quote.js';
 import { LargeMode } from './screen.js';
 import { PassTableDownloads } from './exports.js';
+import { countersOf, firstCall } from './search-drawn.js';
+import { PredictPanel } from './predict-panel.js';
 
 export class StepsPicture {
   constructor(section) {
@@ -37,6 +39,13 @@ export class StepsPicture {
       act: (command) => this.act(command),
       speed: (speed) => this.setSpeed(speed),
     }, this.playback.speed);
+    this.predict = new PredictPanel(s, {
+      step: () => this.go(this.at + 1),
+      done: () => {
+        const forward = this.controls.buttons.forward;
+        (forward.disabled ? this.bars.svg : forward).focus();
+      },
+    });
     this.counters = el(s, 'p', { class: 'counters' });
     const figure = el(s, 'figure', { class: 'picture-figure' });
     this.bars = new BarsPicture(figure, 'picture-caption');
@@ -57,6 +66,7 @@ export class StepsPicture {
     this.at = -1;
     this.bars.clear();
     this.said.textContent = '';
+    this.predict.reset();
     this.on = on;
     this.nextRunOn = on;
     this.render();
@@ -101,7 +111,9 @@ export class StepsPicture {
     this.pause();
     if (command === 'start') this.go(0);
     else if (command === 'back') this.go(this.at - 1);
-    else if (command === 'forward') this.go(this.at + 1);
+    else if (command === 'forward') {
+      if (!this.predict.holds(this.states, this.at)) this.go(this.at + 1);
+    } else if (command === 'search') this.go(firstCall(this.states));
     else if (command === 'pass') this.go(endOfPass(this.states, this.at));
     else if (command === 'end') this.go(this.states.length - 1);
   }
@@ -126,7 +138,7 @@ export class StepsPicture {
 
   // Playback's step: the next state, or the end of playing.
   stepOn() {
-    if (this.at < this.states.length - 1) {
+    if (this.at < this.states.length - 1 && !this.predict.holds(this.states, this.at)) {
       this.go(this.at + 1);
       return true;
     }
@@ -140,6 +152,7 @@ export class StepsPicture {
     const at = Math.max(0, Math.min(last, k));
     const moved = at !== this.at;
     this.at = at;
+    this.predict.moved(at);
     this.render();
     if (moved) {
       sayStep(this.said, this.states[at].text);
@@ -165,7 +178,8 @@ export class StepsPicture {
       this.note.textContent = '';
     }
     this.controls.show({ shown: Boolean(state), first: this.at <= 0, last: this.at >= last,
-                         playing: this.playback.playing });
+                         playing: this.playback.playing,
+                         beforeSearch: this.at < firstCall(this.states) });
     this.downloads.show(this.states);
     this.counters.textContent = '';
     this.caption.textContent = '';
@@ -176,11 +190,7 @@ export class StepsPicture {
       this.code.show(null);
       return;
     }
-    const counters = [['Krok', `${this.at + 1} z ${this.states.length}`],
-                      ['Przebieg', state.pass.toLocaleString('pl-PL')],
-                      ['Porównania', state.comparisons.toLocaleString('pl-PL')],
-                      ['Zamiany', state.exchanges.toLocaleString('pl-PL')]];
-    for (const [name, value] of counters) {
+    for (const [name, value] of countersOf(state, this.at, this.states.length)) {
       const span = el(this.counters, 'span', { 'data-counter': name });
       el(span, 'span', { class: 'name' }, name + ': ');
       el(span, 'strong', {}, value);
