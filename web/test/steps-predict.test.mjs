@@ -51,8 +51,9 @@ test('each kind of question, judged right and wrong against the next record', ()
 });
 
 test('no question where the next step has nothing to foresee', () => {
-  const one = logOf('{"e":"sort","n":1,"values":[5],"text":"s"}\n{"e":"pass","pass":1,"text":"p"}\n' +
-                    '{"e":"passEnd","pass":1,"exchanges":0,"sortedFrom":1,"values":[5],"text":"e"}\n')
+  const one = logOf('{"e":"sort","n":1,"values":[5],"line":"sort","text":"s"}\n' +
+                    '{"e":"pass","pass":1,"line":"passLoop","text":"p"}\n' +
+                    '{"e":"passEnd","pass":1,"exchanges":0,"sortedFrom":1,"values":[5],"line":"pairLoop","text":"e"}\n')
     .states;
   assert.equal(one.length, 3);
   const cases = [
