@@ -33,11 +33,12 @@ fi
 
 site=build-web/site
 rm -rf "$site"
-mkdir -p "$site/vendor" "$site/threads" "$site/single" "$site/steps"
+mkdir -p "$site/vendor" "$site/threads" "$site/single" "$site/steps" "$site/growth"
 # The page's files, not site/package.json: that one tells Node its
 # modules are modules.
 cp web/site/*.html web/site/*.css web/site/*.js web/site/*.webmanifest "$site/"
 cp web/site/steps/*.js "$site/steps/"
+cp web/site/growth/*.js "$site/growth/"
 # The program's worker as the classic script its glue needs, with the
 # messages' module inside.
 node web/tools/classic-worker.mjs "$site"

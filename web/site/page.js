@@ -5,6 +5,7 @@ import { LineDiscipline } from './line.js';
 import { ProgressReader } from './progress.js';
 import { Run } from './run.js';
 import { StepsPicture } from './steps/view.js';
+import { CostPlot } from './growth/section.js';
 import { kExamples, exampleInput, listedNumbers, readAddress, runData,
          writeAddress } from './examples.js';
 import { ProgramMessages } from './program-messages.js';
@@ -67,6 +68,8 @@ const threadsNotice = () => threads
   : withoutThreads[0].toUpperCase() + withoutThreads.slice(1) +
     ': program działa na jednym wątku.';
 statusLine.textContent = missing ? '' : threadsNotice();
+// The plot's runs take the program as the terminal's runs do now.
+new CostPlot(document.getElementById('growth'), { threads: () => threads, missing });
 
 const pausing = () => run !== null && run.pausing();
 const mostHeld = () => (run ? run.mostHeld : 0);

@@ -1,0 +1,86 @@
+// The plot's runs: the real program in a worker of its own (run.js's Run,
+// as the terminal's runs), given a table as a file and run with --kroki,
+// and its sortEnd and result records read back. A threaded run that fails
+// before the program has said anything gives way to one thread, once, and
+// every later run takes one thread too.
+import { Run } from '../run.js';
+import { ProgressReader } from '../progress.js';
+import { CostRecords } from './points.js';
+
+const printable = (text) => String(text).replace(/[\x00-\x1f\x7f]/g, ' ');
+
+export class CostRuns {
+  // `threads`: whether the page runs its program on threads now.
+  constructor(threads) {
+    this.threads = threads;
+    this.withoutThreads = null;  // why the plot's runs went on one thread
+    this.ending = null;  // ends the run under way
+  }
+
+  // One run of `input` (a Blob). Resolves to { point } or { fault }, never
+  // rejects; `onProgress(text)` hears the program's progress line ('' when
+  // it is gone).
+  async measure(input, onProgress) {
+    const threads = this.threads() && this.withoutThreads === null;
+    const outcome = await this.once(input, threads, onProgress);
+    if (!outcome.unheard || !threads) return outcome;
+    this.withoutThreads = 'program z wątkami nie uruchomił się (' + outcome.fault + ')';
+    return this.once(input, false, onProgress);
+  }
+
+  // Ends the run under way; its measure resolves with a fault.
+  stop() {
+    this.ending?.({ fault: 'przerwano' });
+  }
+
+  once(input, threads, onProgress) {
+    return new Promise((resolve) => {
+      const records = new CostRecords();
+      const progress = new ProgressReader();
+      let heard = false;
+      let done = false;
+      let run = null;
+      const finish = (outcome) => {
+        if (done) return;
+        done = true;
+        run.stop();
+        this.ending = null;
+        onProgress('');
+        resolve(outcome);
+      };
+      const failed = (what) => finish({ fault: printable(what), unheard: !heard });
+      run = new Run({ threads, args: ['--kroki'], terminal: false, columns: 80 }, {
+        out() {
+          heard = true;
+        },
+        err(bytes) {
+          heard = true;
+          const text = progress.feed(bytes);
+          if (text !== null) onProgress(text);
+        },
+        steps(text) {
+          heard = true;
+          try {
+            records.feed(text);
+          } catch (error) {
+            failed('zapis kroku nieczytelny: ' + error.message);
+            return;
+          }
+          // The result is all a point needs: the closing pause is not waited for.
+          const point = records.point();
+          if (point) finish({ point });
+        },
+        exit(status) {
+          failed('program zakończył działanie bez wyniku, kod wyjścia ' + status);
+        },
+        abort(what) {
+          failed(what);
+          return true;
+        },
+        error: failed,
+      });
+      this.ending = finish;
+      run.giveFile(input);
+    });
+  }
+}
