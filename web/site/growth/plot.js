@@ -6,7 +6,7 @@ import { el } from '../element.js';
 import { decades, labelStep, logScale, powerLabel } from './scale.js';
 import { kSizesSpan } from './points.js';
 
-const kMargin = { left: 58, right: 14, top: 24, bottom: 40 };
+const kMargin = { left: 58, right: 14, top: 30, bottom: 44 };
 const kFont = 13;
 
 // A point's mark by series, so that the series differ by shape and not by
@@ -47,7 +47,7 @@ export function drawPanel(svg, panel, width, clipId) {
     const at = x(10 ** k);
     el(grid, 'line', { x1: at, y1: top, x2: at, y2: bottom });
     if (i % xStep === 0) {
-      el(labels, 'text', { x: at, y: bottom + kFont + 4, 'text-anchor': 'middle' }, powerLabel(k));
+      el(labels, 'text', { x: at, y: bottom + kFont + 8, 'text-anchor': 'middle' }, powerLabel(k));
     }
   }
   const up = decades(panel.ySpan);

@@ -66,12 +66,13 @@ export class CostRuns {
             failed('zapis kroku nieczytelny: ' + error.message);
             return;
           }
-          // The result is all a point needs: the closing pause is not waited for.
-          const point = records.point();
-          if (point) finish({ point });
         },
+        // Given a file, the program ends by itself after its answer: ended
+        // so, its threads have ended as they do after any run.
         exit(status) {
-          failed('program zakończył działanie bez wyniku, kod wyjścia ' + status);
+          const point = records.point();
+          if (status === 0 && point) finish({ point });
+          else failed('program zakończył działanie bez wyniku, kod wyjścia ' + status);
         },
         abort(what) {
           failed(what);
