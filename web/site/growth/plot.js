@@ -6,7 +6,7 @@ import { el } from '../element.js';
 import { decades, labelStep, logScale, powerLabel } from './scale.js';
 import { kSizesSpan } from './points.js';
 
-const kMargin = { left: 58, right: 14, top: 30, bottom: 44 };
+const kMargin = { left: 58, right: 14, top: 30, bottom: 54 };
 const kFont = 13;
 
 // A point's mark by series, so that the series differ by shape and not by
@@ -47,7 +47,7 @@ export function drawPanel(svg, panel, width, clipId) {
     const at = x(10 ** k);
     el(grid, 'line', { x1: at, y1: top, x2: at, y2: bottom });
     if (i % xStep === 0) {
-      el(labels, 'text', { x: at, y: bottom + kFont + 8, 'text-anchor': 'middle' }, powerLabel(k));
+      el(labels, 'text', { x: at, y: bottom + kFont + 12, 'text-anchor': 'middle' }, powerLabel(k));
     }
   }
   const up = decades(panel.ySpan);
@@ -60,7 +60,7 @@ export function drawPanel(svg, panel, width, clipId) {
          panel.yLabel(k));
     }
   }
-  el(labels, 'text', { x: (left + right) / 2, y: height - 4, 'text-anchor': 'middle' },
+  el(labels, 'text', { x: (left + right) / 2, y: height - 8, 'text-anchor': 'middle' },
      'n (skala logarytmiczna)');
   el(labels, 'text', { x: 4, y: kFont + 2 }, panel.yName);
   el(svg, 'rect', { class: 'frame', x: left, y: top, width: right - left, height: bottom - top });
