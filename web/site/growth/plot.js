@@ -42,7 +42,7 @@ export function drawPanel(svg, panel, width, clipId) {
   const grid = el(svg, 'g', { class: 'grid' });
   const labels = el(svg, 'g', { class: 'labels', 'font-size': kFont });
   const across = decades(kSizesSpan);
-  const xStep = labelStep(across.length, right - left, 48);
+  const xStep = labelStep(across.length, right - left, 40);
   for (const [i, k] of across.entries()) {
     const at = x(10 ** k);
     el(grid, 'line', { x1: at, y1: top, x2: at, y2: bottom });

@@ -190,6 +190,10 @@ export class CostPlot {
         item.append(' ' + s.label);
       }
     }
+    if (points.length > 0 && linear.length === 0) {
+      el(this.panels[2].legend, 'li', {}, 'Bez wyszukiwania liniowego: zapisy kroków tego ' +
+         'programu nie podają jego liczby sprawdzeń.');
+    }
     if (times.length < points.length) {
       el(this.panels[1].legend, 'li', {}, 'Bez punktu: sortowanie krótsze niż zegar ' +
          'przeglądarki potrafi zmierzyć.');
