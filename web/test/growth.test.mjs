@@ -8,6 +8,7 @@ import { decadeSpan, decades, labelStep, logScale, powerLabel, timeLabel,
          timePowerLabel } from '../site/growth/scale.js';
 import { CostRecords, halvingSteps, kCurves, kLargeSizes, kSmallSizes, runInput,
          tableOf } from '../site/growth/points.js';
+import { CostRuns } from '../site/growth/runs.js';
 import { fixture } from './fixtures/step-log.mjs';
 
 test('a log scale puts each power of ten an equal step apart, and the ends on the ends', () => {
@@ -100,4 +101,66 @@ test('the table: a row a point in the order of n; the linear search\'s column on
   // Grouped as Polish groups them, with spaces that never break a number.
   assert.deepEqual(mixed.rows[1].slice(0, 3),
                    ['10\u00a0000', '99\u00a0990\u00a0000', '99\u00a0990\u00a0000']);
+});
+
+// run.js's Run stood in for: `script(listener, options)` plays what the
+// program does once given its file.
+function standIn(script) {
+  const runs = [];
+  const start = (options, listener) => {
+    const run = { options, stopped: false, stop() { this.stopped = true; },
+                  giveFile: () => queueMicrotask(() => script(listener, options)) };
+    runs.push(run);
+    return run;
+  };
+  return { runs, start };
+}
+
+const bytes = (text) => new TextEncoder().encode(text);
+
+test('the plot\'s runs: a point at the program\'s end, a fault otherwise, one thread after a threaded start fails', async () => {
+  const records = fixture('large.jsonl');
+  const point = { n: 30, comparisons: 870, exchanges: 50, ns: null, probes: 5, calls: 6,
+                  linearChecks: null };
+  const cases = [
+    // what the program does (threads or not), the outcomes of two measures
+    // in a row, whether each run had threads, what the runs say of threads
+    ['answers', (l) => { l.out(bytes('x')); l.steps(records); l.exit(0, 0); },
+     [{ point }, { point }], [true, true], null],
+    ['ends with no result', (l) => { l.steps(records.split('\n')[0] + '\n'); l.exit(0, 0); },
+     [{ fault: 'program zakończył działanie bez wyniku, kod wyjścia 0' }], [true], null],
+    ['aborts after it has written', (l) => { l.out(bytes('x')); l.abort('OOM'); },
+     [{ fault: 'OOM' }], [true], null],
+    ['cannot start on threads', (l, o) => {
+      if (o.threads) l.error('brak pamięci');
+      else { l.steps(records); l.exit(0, 0); }
+    }, [{ point }, { point }], [true, false, false],
+     'program z wątkami nie uruchomił się (brak pamięci)'],
+  ];
+  for (const [name, script, outcomes, threads, without] of cases) {
+    const { runs, start } = standIn(script);
+    const costRuns = new CostRuns(() => true, start);
+    for (const outcome of outcomes) {
+      const got = await costRuns.measure(new Blob(['1 0 1\n']), () => {});
+      assert.deepEqual(got.point ?? { fault: got.fault }, outcome.point ?? outcome, name);
+    }
+    assert.deepEqual(runs.map((r) => r.options.threads), threads, name);
+    assert.deepEqual(runs.map((r) => [r.options.args, r.options.terminal]),
+                     runs.map(() => [['--kroki'], false]), name);
+    assert.ok(runs.every((r) => r.stopped), `${name}: every run ended`);
+    assert.equal(costRuns.withoutThreads, without, name);
+  }
+});
+
+test('the plot\'s run shows the program\'s progress line, and is stopped on request', async () => {
+  const { runs, start } = standIn((l) => l.err(bytes('\rsortowanie: 40%')));
+  const costRuns = new CostRuns(() => false, start);
+  const heard = [];
+  const measured = costRuns.measure(new Blob(['1 0 1\n']), (text) => {
+    heard.push(text);
+    if (text) costRuns.stop();
+  });
+  assert.deepEqual(await measured, { fault: 'przerwano' });
+  assert.deepEqual(heard, ['sortowanie: 40%', '']);
+  assert.equal(runs[0].stopped, true);
 });

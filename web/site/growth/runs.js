@@ -10,9 +10,11 @@ import { CostRecords } from './points.js';
 const printable = (text) => String(text).replace(/[\x00-\x1f\x7f]/g, ' ');
 
 export class CostRuns {
-  // `threads`: whether the page runs its program on threads now.
-  constructor(threads) {
+  // `threads`: whether the page runs its program on threads now; `start`
+  // makes a run (run.js's Run, or a stand-in).
+  constructor(threads, start = (options, listener) => new Run(options, listener)) {
     this.threads = threads;
+    this.start = start;
     this.withoutThreads = null;  // why the plot's runs went on one thread
     this.ending = null;  // ends the run under way
   }
@@ -49,7 +51,7 @@ export class CostRuns {
         resolve(outcome);
       };
       const failed = (what) => finish({ fault: printable(what), unheard: !heard });
-      run = new Run({ threads, args: ['--kroki'], terminal: false, columns: 80 }, {
+      run = this.start({ threads, args: ['--kroki'], terminal: false, columns: 80 }, {
         out() {
           heard = true;
         },
