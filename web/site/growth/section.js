@@ -195,7 +195,7 @@ export class CostPlot {
          'programu nie podają jego liczby sprawdzeń.');
     }
     if (times.length < points.length) {
-      el(this.panels[1].legend, 'li', {}, 'Bez punktu: sortowanie krótsze niż zegar ' +
+      el(this.panels[1].legend, 'li', {}, 'Brak punktu tam, gdzie sortowanie trwało krócej, niż zegar ' +
          'przeglądarki potrafi zmierzyć.');
     }
     this.drawTable(points);
