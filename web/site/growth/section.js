@@ -103,7 +103,12 @@ export class CostPlot {
   // left out, and the others go on.
   async measure(sizes) {
     if (this.busy) return;
+    // A button disabled under the focus would drop it: the keyboard's
+    // place goes to the stop button, and back once the runs end.
+    const from = document.activeElement;
+    const ours = from === this.smallButton || from === this.largeButton;
     this.setBusy(true);
+    if (ours) this.stopButton.focus();
     this.stopping = false;
     this.faults.replaceChildren();
     let measured = 0;
@@ -137,6 +142,8 @@ export class CostPlot {
     this.said.textContent = parts.join(' ');
     this.setBusy(false);
     this.redraw();
+    const lost = document.activeElement === this.stopButton || document.activeElement === document.body;
+    if (ours && lost) from.focus();
   }
 
   threadsWords() {

@@ -52,6 +52,8 @@ test('each point is the program\'s own count for its table, in the plot and in i
   const page = await open();
   await measureSmall(page);
   const shown = await plotted(page);
+  // The keyboard's place kept through the runs.
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.measure), 'small');
   assert.deepEqual(shown.faults, []);
   assert.match(shown.said, new RegExp(`^Zmierzono ${kSmallSizes.length} z ${kSmallSizes.length} rozmiarów`));
   // The same tables given to the page's own run, with its steps: the
