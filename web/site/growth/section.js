@@ -56,7 +56,7 @@ export class CostPlot {
     this.largeButton = button('large', 'Zmierz duże n: 10 000 – 999 999');
     this.stopButton = button('stop', 'Przerwij pomiary');
     this.stopButton.disabled = true;
-    el(s, 'p', { class: 'growth-note' }, 'Duże n trwają długo: sortowanie bąbelkowe ' +
+    el(s, 'p', { class: 'growth-note' }, 'Pomiary dużych n trwają długo: sortowanie bąbelkowe ' +
        '999 999 liczb to prawie bilion porównań (od kilku sekund do kilku minut).');
     this.progress = el(s, 'p', { class: 'growth-progress', role: 'status' });
     this.said = el(s, 'p', { class: 'growth-said', 'aria-live': 'polite' });
