@@ -122,24 +122,29 @@ test('the plot\'s runs: a point at the program\'s end, a fault otherwise, one th
   const records = fixture('large.jsonl');
   const point = { n: 30, comparisons: 870, exchanges: 50, ns: null, probes: 5, calls: 6,
                   linearChecks: null };
+  const answer = (l) => { l.out(bytes('x')); l.steps(records); l.exit(0, 0); };
   const cases = [
-    // what the program does (threads or not), the outcomes of two measures
-    // in a row, whether each run had threads, what the runs say of threads
-    ['answers', (l) => { l.out(bytes('x')); l.steps(records); l.exit(0, 0); },
-     [{ point }, { point }], [true, true], null],
-    ['ends with no result', (l) => { l.steps(records.split('\n')[0] + '\n'); l.exit(0, 0); },
+    // what the program does (given whether it has threads), whether the
+    // page has threads, the outcomes of two measures in a row, whether
+    // each run had threads, what the runs say of threads
+    ['answers', answer, true, [{ point }, { point }], [true, true], null],
+    ['ends with no result', (l) => { l.steps(records.split('\n')[0] + '\n'); l.exit(0, 0); }, true,
      [{ fault: 'program zakończył działanie bez wyniku, kod wyjścia 0' }], [true], null],
-    ['aborts after it has written', (l) => { l.out(bytes('x')); l.abort('OOM'); },
-     [{ fault: 'OOM' }], [true], null],
-    ['cannot start on threads', (l, o) => {
-      if (o.threads) l.error('brak pamięci');
-      else { l.steps(records); l.exit(0, 0); }
-    }, [{ point }, { point }], [true, false, false],
+    ['cannot start on threads', (l, o) => (o.threads ? l.error('brak pamięci') : answer(l)), true,
+     [{ point }, { point }], [true, false, false],
      'program z wątkami nie uruchomił się (brak pamięci)'],
+    ['aborts on threads after it has written', (l, o) => {
+      if (!o.threads) return answer(l);
+      l.out(bytes('x'));
+      l.abort('OOM');
+    }, true, [{ point }, { point }], [true, false, false], 'program z wątkami przerwał pracę (OOM)'],
+    ['fails on one thread after it has written', (l) => { l.out(bytes('x')); l.error('zepsuty'); },
+     false, [{ fault: 'zepsuty' }], [false], null],
+    ['aborts on one thread', (l) => l.abort('OOM'), false, [{ fault: 'OOM' }], [false], null],
   ];
-  for (const [name, script, outcomes, threads, without] of cases) {
+  for (const [name, script, threadsNow, outcomes, threads, without] of cases) {
     const { runs, start } = standIn(script);
-    const costRuns = new CostRuns(() => true, start);
+    const costRuns = new CostRuns(() => threadsNow, start);
     for (const outcome of outcomes) {
       const got = await costRuns.measure(new Blob(['1 0 1\n']), () => {});
       assert.deepEqual(got.point ?? { fault: got.fault }, outcome.point ?? outcome, name);

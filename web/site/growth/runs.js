@@ -1,8 +1,9 @@
 // The plot's runs: the real program in a worker of its own (run.js's Run,
 // as the terminal's runs), given a table as a file and run with --kroki,
 // and its sortEnd and result records read back. A threaded run that fails
-// before the program has said anything gives way to one thread, once, and
-// every later run takes one thread too.
+// before the program has said anything, or aborts part way (out of memory,
+// say), is run again on one thread, which needs far less, and so is every
+// later run, as the page's own runs do.
 import { Run } from '../run.js';
 import { ProgressReader } from '../progress.js';
 import { CostRecords } from './points.js';
@@ -25,8 +26,10 @@ export class CostRuns {
   async measure(input, onProgress) {
     const threads = this.threads() && this.withoutThreads === null;
     const outcome = await this.once(input, threads, onProgress);
-    if (!outcome.unheard || !threads) return outcome;
-    this.withoutThreads = 'program z wątkami nie uruchomił się (' + outcome.fault + ')';
+    if (!threads || !(outcome.unheard || outcome.aborted)) return outcome;
+    this.withoutThreads = (outcome.unheard ? 'program z wątkami nie uruchomił się ('
+                                           : 'program z wątkami przerwał pracę (') +
+                          outcome.fault + ')';
     return this.once(input, false, onProgress);
   }
 
@@ -66,7 +69,6 @@ export class CostRuns {
             records.feed(text);
           } catch (error) {
             failed('zapis kroku nieczytelny: ' + error.message);
-            return;
           }
         },
         // Given a file, the program ends by itself after its answer: ended
@@ -76,8 +78,9 @@ export class CostRuns {
           if (status === 0 && point) finish({ point });
           else failed('program zakończył działanie bez wyniku, kod wyjścia ' + status);
         },
+        // The run is over: no exit follows.
         abort(what) {
-          failed(what);
+          finish({ fault: printable(what), unheard: !heard, aborted: true });
           return true;
         },
         error: failed,
