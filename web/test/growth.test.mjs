@@ -169,3 +169,14 @@ test('the plot\'s run shows the program\'s progress line, and is stopped on requ
   assert.deepEqual(heard, ['sortowanie: 40%', '']);
   assert.equal(runs[0].stopped, true);
 });
+
+test('a run the browser refuses to start is a fault, tried once more on one thread', async () => {
+  const asked = [];
+  const costRuns = new CostRuns(() => true, (options) => {
+    asked.push(options.threads);
+    throw new Error('za dużo wątków roboczych');
+  });
+  const outcome = await costRuns.measure(new Blob(['1 0 1\n']), () => {});
+  assert.equal(outcome.fault, 'za dużo wątków roboczych');
+  assert.deepEqual(asked, [true, false]);
+});

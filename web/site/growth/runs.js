@@ -48,13 +48,13 @@ export class CostRuns {
       const finish = (outcome) => {
         if (done) return;
         done = true;
-        run.stop();
+        run?.stop();
         this.ending = null;
         onProgress('');
         resolve(outcome);
       };
       const failed = (what) => finish({ fault: printable(what), unheard: !heard });
-      run = this.start({ threads, args: ['--kroki'], terminal: false, columns: 80 }, {
+      const listener = {
         out() {
           heard = true;
         },
@@ -84,7 +84,14 @@ export class CostRuns {
           return true;
         },
         error: failed,
-      });
+      };
+      // A browser that refuses the run's worker throws here.
+      try {
+        run = this.start({ threads, args: ['--kroki'], terminal: false, columns: 80 }, listener);
+      } catch (error) {
+        failed(error.message || error);
+        return;
+      }
       this.ending = finish;
       run.giveFile(input);
     });

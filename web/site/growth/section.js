@@ -117,9 +117,15 @@ export class CostPlot {
       if (this.stopping) break;
       const doing = `Pomiar ${k + 1} z ${sizes.length}: n = ${countLabel(n)}`;
       this.progress.textContent = doing + '…';
-      const outcome = await this.runs.measure(new Blob([runInput(n)]), (text) => {
-        this.progress.textContent = doing + (text ? ': ' + text : '…');
-      });
+      let outcome;
+      try {
+        outcome = await this.runs.measure(new Blob([runInput(n)]), (text) => {
+          this.progress.textContent = doing + (text ? ': ' + text : '…');
+        });
+      } catch (error) {
+        // A table the tab has no memory for, say: this size is left out.
+        outcome = { fault: String(error.message || error) };
+      }
       if (outcome.point && outcome.point.n !== n) {
         outcome.fault = `program posortował ${countLabel(outcome.point.n)} liczb`;
       } else if (outcome.point) {
