@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { decadeSpan, decades, labelStep, logScale, powerLabel, timeLabel,
          timePowerLabel } from '../site/growth/scale.js';
 import { CostRecords, halvingSteps, kCurves, kLargeSizes, kSmallSizes, runInput,
-         tableOf } from '../site/growth/points.js';
+         squareThrough, tableOf } from '../site/growth/points.js';
 import { CostRuns } from '../site/growth/runs.js';
 import { fixture } from './fixtures/step-log.mjs';
 
@@ -80,11 +80,15 @@ test('a point is the run\'s own sortEnd and result, whatever the batches\' break
   assert.equal(withLinear.point().linearChecks, 30);
 });
 
-test('[log2 n] + 1 is drawn as its steps, rising at each power of two', () => {
+test('[log2 n] + 1 is drawn as its steps, rising at each power of two; the time beside n²', () => {
   const steps = halvingSteps([10, 100]);
   assert.deepEqual(steps, [[10, 4], [16, 4], [16, 5], [32, 5], [32, 6], [64, 6], [64, 7], [100, 7]]);
   const cases = [[1, 1], [2, 2], [3, 2], [1023, 10], [1024, 11], [999999, 20]];
   for (const [n, value] of cases) assert.equal(kCurves.halving.of(n), value, `n = ${n}`);
+  // The time's guide goes through its point, and four times as high at twice n.
+  const guide = squareThrough([5000, 4.38e6]);
+  assert.equal(guide(5000), 4.38e6);
+  assert.equal(guide(10000), 4 * 4.38e6);
 });
 
 test('the table: a row a point in the order of n; the linear search\'s column only where a record has it', () => {

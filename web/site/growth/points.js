@@ -76,6 +76,12 @@ export const kCurves = Object.freeze({
   halving: { label: '[log₂ n] + 1', of: (n) => 32 - Math.clz32(n) },
 });
 
+// The time's guide: c·n², through the point of the largest n timed, where
+// the start of the sort costs least beside its comparisons.
+export function squareThrough([n0, value]) {
+  return (n) => value * (n / n0) ** 2;
+}
+
 // A smooth curve's vertices over [lo, hi], evenly spaced on the log scale.
 export function curvePoints(of, [lo, hi], count = 48) {
   const points = [];

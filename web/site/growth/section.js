@@ -9,7 +9,7 @@ import { drawPanel, swatch } from './plot.js';
 import { decadeSpan, countLabel, powerLabel, timePowerLabel } from './scale.js';
 import { CostRuns } from './runs.js';
 import { kCurves, kLargeSizes, kSizesSpan, kSmallSizes, curvePoints, halvingSteps,
-         pointWords, runInput, tableOf } from './points.js';
+         pointWords, runInput, squareThrough, tableOf } from './points.js';
 
 const kMostThreads = 16;  // the program's bound (threads-web.cc)
 
@@ -181,6 +181,11 @@ export class CostPlot {
           values: of('probes') },
       ],
     };
+    if (times.length > 0) {
+      series.time.unshift({ key: 'square', class: 'ref-square', curve: true,
+                            label: 'c·n² przez punkt największego n',
+                            values: curvePoints(squareThrough(times.at(-1)), kSizesSpan) });
+    }
     // Drawn only where the program's records carry it.
     const linear = of('linearChecks');
     if (linear.length > 0) {
