@@ -24,6 +24,8 @@ export class StepsPicture {
     this.section = section;
     this.log = new StepLog();
     this.at = -1;          // the state shown
+    // Called with (states, at) after each step the learner takes or plays.
+    this.onLearnerStep = null;
     this.playback = new Playback(() => this.stepOn());
     this.build();
     this.render();
@@ -116,6 +118,7 @@ export class StepsPicture {
     } else if (command === 'search') this.go(firstCall(this.states));
     else if (command === 'pass') this.go(endOfPass(this.states, this.at));
     else if (command === 'end') this.go(this.states.length - 1);
+    this.onLearnerStep?.(this.states, this.at);
   }
 
   setSpeed(speed) {
@@ -140,6 +143,7 @@ export class StepsPicture {
   stepOn() {
     if (this.at < this.states.length - 1 && !this.predict.holds(this.states, this.at)) {
       this.go(this.at + 1);
+      this.onLearnerStep?.(this.states, this.at);
       return true;
     }
     this.pause();
