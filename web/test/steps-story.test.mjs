@@ -4,7 +4,7 @@
 //   node --test web/test/steps-story.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { detailWords, onConsole, stepRows } from '../site/steps/story.js';
+import { detailWords, onConsole, saidWords, stepRows } from '../site/steps/story.js';
 
 const compare = (n, pass, i, left, right) => ({
   kind: 'compare', n, record: { pass, i, left, right, exchanged: left > right },
@@ -35,6 +35,8 @@ test('only the steps the console printed are quoted; the others are the picture\
     const said = detailWords(state);
     if (words === null) assert.equal(said, null, name);
     else assert.ok(said?.startsWith(words), `${name}: ${said}`);
+    // The live region names the detail too.
+    assert.equal(saidWords(state).startsWith('Szczegół obrazka: '), !printed, name);
   }
 });
 

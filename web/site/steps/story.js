@@ -46,6 +46,12 @@ export function detailWords(state) {
     state.text.split('\n').join('; ') + '.';
 }
 
+// The live region's words for the step: the console's own, named the
+// picture's detail where the console did not print them.
+export function saidWords(state) {
+  return onConsole(state) ? state.text : 'Szczegół obrazka: ' + state.text.trimStart();
+}
+
 // The state whose lines the terminal marks for the state at `at`: its own,
 // or for a step the console did not print, the next one it did (the pass's
 // end, which the terminal shows), else the last before.

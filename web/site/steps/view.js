@@ -14,6 +14,7 @@ import { drawCalls } from './calls.js';
 import { CodePanel } from './code.js';
 import { caption, sayStep } from './words.js';
 import { showStep } from './quote.js';
+import { saidWords } from './story.js';
 import { LargeMode } from './screen.js';
 import { PassTableDownloads } from './exports.js';
 import { countersOf, firstCall } from './search-drawn.js';
@@ -159,7 +160,7 @@ export class StepsPicture {
     this.predict.moved(at);
     this.render();
     if (moved) {
-      sayStep(this.said, this.states[at].text);
+      sayStep(this.said, saidWords(this.states[at]));
       this.code.say(this.said, this.states[at]);
     }
   }

@@ -47,7 +47,7 @@ function checkDrawn(now, before, record, k, records, ctx) {
   const printed = !['compare', 'pass'].includes(record.e) || ctx.n <= 10;
   assert.equal(now.quote, printed ? record.text : '');
   assert.match(now.quoteFont, /monospace/);
-  assert.equal(now.said, record.text);
+  assert.equal(now.said, printed ? record.text : 'Szczegół obrazka: ' + record.text.trimStart());
   const n = ctx.n;
   if (record.e === 'sort') {
     assert.deepEqual(now.values, record.values);
