@@ -18,7 +18,7 @@ test('only the steps the console printed are quoted; the others are the picture\
     [compare(10, 1, 1, 4, 2), true, null],
     [compare(11, 3, 2, 15, -7), false,
      'Szczegół obrazka. Przebieg 3: Tab[2] = 15 i Tab[3] = -7, lewa większa: zamiana. ' +
-     'Terminal tego nie wypisuje: program pokazuje porównania tylko do n = 10.'],
+     'Terminal tego nie wypisuje: porównania i początki przebiegów wypisuje tylko do n = 10.'],
     [{ kind: 'pass', n: 20, record: { pass: 2 }, text: 'przebieg  2 z 20:' }, false,
      'Szczegół obrazka: początek przebiegu 2 z 20. Terminal tego nie wypisuje'],
     [{ kind: 'pass', n: 3, record: { pass: 2 }, text: 'przebieg 2 z 3:' }, true, null],

@@ -31,7 +31,8 @@ export function detailWords(state) {
       'szczegóły, których terminal nie wypisuje. Terminal pokazuje tablicę po każdym przebiegu.';
   }
   if (onConsole(state)) return null;
-  const why = `Terminal tego nie wypisuje: program pokazuje porównania tylko do n = ${kStepsComparisonsMost}.`;
+  const why = 'Terminal tego nie wypisuje: porównania i początki przebiegów wypisuje tylko ' +
+    `do n = ${kStepsComparisonsMost}.`;
   if (state.kind === 'compare') {
     return `Szczegół obrazka. Przebieg ${number(r.pass)}: Tab[${r.i}] = ${number(r.left)} ` +
       `i Tab[${r.i + 1}] = ${number(r.right)}, ` +
