@@ -261,7 +261,7 @@ TEST(Program, FillsTheTableToItsLastSlot) {
                                   "Szukana liczba jest na pozycji:999999\n"));
   EXPECT_EQ(run.err,
             Native("wyszukiwanie_binarne: tablica miesci 999999 liczb; "
-                   "pominieto 1 dalszych\n"));
+                   "pominieto 1 dalsza\n"));
   EXPECT_EQ(run.status, 1);
 }
 

@@ -68,7 +68,8 @@ void ReportSearchResult(std::int32_t position) {
     const auto insert_at = static_cast<std::int32_t>(
         std::lower_bound(begin, begin + n, sought_last) - begin + 1);
     steps->On(step::Result{position, from, to, calls, probes, sought_last,
-                           position >= 1 ? position : insert_at, n, begin});
+                           position >= 1 ? position : insert_at,
+                           LinearChecks(sought_last), n, begin});
   }
   calls = 0;
   probes = 0;

@@ -1,7 +1,9 @@
 #include "table.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -11,6 +13,25 @@
 namespace wb {
 
 std::int32_t Tab[kSlots];
+
+namespace {
+
+// Static, so that no allocation can fail, and costing no memory until the
+// steps are asked for.
+std::int32_t entered[kCapacity];
+std::size_t entered_count = 0;
+
+// The form Polish gives a word after a count: 1 dalsza, 2 to 4 dalsze
+// (but 12 to 14 dalszych), and dalszych for the rest.
+const char* Further(std::uint64_t count) {
+  if (count == 1) return "dalsza";
+  const std::uint64_t tens = count % 100;
+  const std::uint64_t ones = count % 10;
+  if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14)) return "dalsze";
+  return "dalszych";
+}
+
+}  // namespace
 
 void wprowadzanie_liczb() {
   std::cout.flush();  // the prompt must be on screen before we wait
@@ -33,8 +54,22 @@ void wprowadzanie_liczb() {
   Tab[0] = n;
   if (dropped > 0) {
     Report("tablica miesci " + std::to_string(kCapacity) +
-           " liczb; pominieto " + std::to_string(dropped) + " dalszych");
+           " liczb; pominieto " + std::to_string(dropped) + " " +
+           Further(dropped));
   }
+}
+
+void KeepAsEntered() {
+  entered_count = static_cast<std::size_t>(std::clamp(Tab[0], 0, kCapacity));
+  std::copy(Tab + 1, Tab + 1 + entered_count, entered);
+}
+
+std::size_t LinearChecks(std::int32_t sought) {
+  const std::int32_t* const begin = entered;
+  const std::int32_t* const end = begin + entered_count;
+  const std::int32_t* const found = std::find(begin, end, sought);
+  return found == end ? entered_count
+                      : static_cast<std::size_t>(found - begin) + 1;
 }
 
 void drukowanie_tablicy() {

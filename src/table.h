@@ -3,6 +3,7 @@
 #ifndef WB_TABLE_H_
 #define WB_TABLE_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace wb {
@@ -25,6 +26,15 @@ void wprowadzanie_liczb();
 
 // Writes each value of slots 1 to n followed by ", " to standard output.
 void drukowanie_tablicy();
+
+// For the steps only: slots 1 to n kept as entered, before the sort
+// reorders them, since the fair rival of sorting and then searching is a
+// linear search of the numbers as typed, which needs no sort.
+void KeepAsEntered();
+
+// The numbers a linear search of the kept table checks for `sought`: up to
+// the first equal one in the order typed, or all of them when none is.
+std::size_t LinearChecks(std::int32_t sought);
 
 }  // namespace wb
 

@@ -157,7 +157,10 @@ void sortowanie_babelkowe() {
   if (steps == nullptr) {
     Progress progress = SortProgress();
     RunPasses(FastestKernel(), Tab + 1, n, progress);
-  } else if (n <= kStepsTableMost) {
+    return;
+  }
+  KeepAsEntered();
+  if (n <= kStepsTableMost) {
     SortShowingPasses(n, *steps);
   } else {
     SortCountingExchanges(n, *steps);

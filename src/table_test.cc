@@ -110,12 +110,19 @@ TEST_F(TableTest, EntryFillsTheTableAndDropsWhatDoesNotFit) {
     const char* message;
   } cases[] = {
       {0, ""},
+      // Polish takes three forms after a count.
       {1,
        "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 1 "
-       "dalszych\n"},
+       "dalsza\n"},
       {3,
        "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 3 "
+       "dalsze\n"},
+      {12,
+       "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 12 "
        "dalszych\n"},
+      {22,
+       "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 22 "
+       "dalsze\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.beyond);

@@ -100,10 +100,12 @@ TEST(Pause, WaitsTheSameWithTheStepsShown) {
       run.WaitFor("| wyszukanie zwraca 3: liczba 8 stoi na pozycji 3\r\n"
                   "| wywolanie 2 zwraca 3 -> wywolanie 1\r\n"
                   "| wywolanie 1 zwraca 3 -> program\r\n"
-                  "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) "
-                  "+ 1 = 2\r\n"
-                  "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
-                  "liczb: 3\r\n"
+                  "| sprawdzone srodki: 2, najwiecej dla n = 3: [log2 3] + 1 "
+                  "= 2\r\n"
+                  "| wyszukiwanie liniowe w liczbach sprzed sortowania "
+                  "sprawdziloby liczb: 3\r\n"
+                  "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+                  "sortowania)\r\n"
                   "Szukana liczba jest na pozycji:3\r\n" +
                   std::string(kPausePrompt)));
   EXPECT_EQ(run.Drain(300ms), "");

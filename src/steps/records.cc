@@ -219,7 +219,8 @@ std::string Write(const StepEvent& event, WrittenTypes* written) {
               record.Unsigned("insertAt",
                               static_cast<std::uint32_t>(e.insert_at));
             }
-            return record.Choice("line", e.position >= 1 ? "found" : "empty")
+            return record.Unsigned("linearChecks", e.linear_checks)
+                .Choice("line", e.position >= 1 ? "found" : "empty")
                 .Done(event);
           }},
       event);

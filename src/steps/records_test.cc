@@ -40,6 +40,7 @@ std::string List(const std::vector<std::int32_t>& values) {
 // the search call by call.
 std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
                                       std::int32_t sought) {
+  const std::vector<std::int32_t> typed = values;
   std::vector<std::string> expected;
   const std::size_t n = values.size();
   const auto number = [](auto v) { return std::to_string(v); };
@@ -182,13 +183,18 @@ std::vector<std::string> ModelRecords(std::vector<std::int32_t> values,
   // Absent: the slot it would take, after every smaller value.
   const auto smaller = std::count_if(
       values.begin(), values.end(), [&](std::int32_t v) { return v < sought; });
+  // A linear search of the numbers as typed: up to the first equal one.
+  const auto typed_equal = std::find(typed.begin(), typed.end(), sought);
+  const auto linear =
+      typed_equal == typed.end() ? n : std::size_t(typed_equal - typed.begin()) + 1;
   expected.push_back(
       "{\"e\":\"result\",\"position\":" + number(position) +
       ",\"equalFrom\":" + number(from) + ",\"equalTo\":" + number(to) +
       ",\"calls\":" + number(calls) + ",\"probes\":" + number(probes) +
       ",\"sought\":" + number(sought) +
       (position == -1 ? ",\"insertAt\":" + number(smaller + 1) : "") +
-      ",\"line\":\"" + (position == -1 ? "empty" : "found") + "\"");
+      ",\"linearChecks\":" + number(linear) + ",\"line\":\"" +
+      (position == -1 ? "empty" : "found") + "\"");
   return expected;
 }
 
@@ -208,11 +214,14 @@ std::string Spaced(Integer integer) {
 // Lines the console must show, in this order, as a model of the sort and
 // the search has them: the comparisons in the tail already in place, where
 // an absent number would stand, the way back through the calls, and what a
-// linear search would check.
+// linear search of the numbers as typed would check.
 std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
                                     std::int32_t sought,
                                     const std::vector<std::string>& records) {
   const std::size_t n = values.size();
+  const auto typed_equal = std::find(values.begin(), values.end(), sought);
+  const auto linear = static_cast<std::size_t>(typed_equal - values.begin()) +
+                      (typed_equal == values.end() ? 0 : 1);
   std::sort(values.begin(), values.end());
   std::vector<std::string> lines;
   if (n > 1) {
@@ -238,7 +247,7 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
                       ", za ostatnia liczba (" + Spaced(values[n - 1]) + ")");
     } else {
       lines.push_back("| jej miejsce: pozycja " + Spaced(at + 1) + ", miedzy " +
-                      Spaced(values[at - 1]) + " i " + Spaced(values[at]));
+                      Spaced(values[at - 1]) + " a " + Spaced(values[at]));
     }
   }
   std::size_t calls = 0;
@@ -257,15 +266,14 @@ std::vector<std::string> ModelLines(std::vector<std::int32_t> values,
                     (call > 1 ? "wywolanie " + Spaced(call - 1) : "program"));
   }
   if (n > 0) {
-    const auto linear = found ? first_equal - values.begin() + 1
-                              : static_cast<std::ptrdiff_t>(n);
     lines.push_back(
-        "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: " +
+        "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+        "liczb: " +
         Spaced(linear));
-    if (found && answer != Spaced(linear)) {
-      lines.push_back("| i zwrociloby pozycje " + Spaced(linear) +
-                      ", pierwsza z rownych");
-    }
+    lines.push_back(found ? "| (po kolei od pozycji 1 do pierwszej rownej "
+                            "szukanej, bez sortowania)"
+                          : "| (po kolei wszystkie, bo tej liczby nie ma; bez "
+                            "sortowania)");
   }
   return lines;
 }
@@ -340,13 +348,14 @@ TEST(Steps, RecordsAreLinesOfPlainJson) {
             "wszystko na miejscu\\npozycja:    1  2\\nTab:        2  1\"}");
   EXPECT_EQ(caught.records.back(),
             "{\"e\":\"result\",\"position\":2,\"equalFrom\":2,\"equalTo\":2,"
-            "\"calls\":2,\"probes\":2,\"sought\":2,\"line\":\"found\","
-            "\"text\":\"wyszukanie "
-            "zwraca 2: liczba 2 stoi na pozycji 2\\nwywolanie 2 zwraca 2 -> "
-            "wywolanie 1\\nwywolanie 1 zwraca 2 -> program\\nsprawdzone "
-            "srodki: 2, najwiecej dla n = 2: floor(log2 2) + 1 = 2\\n"
-            "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
-            "2\"}");
+            "\"calls\":2,\"probes\":2,\"sought\":2,\"linearChecks\":1,"
+            "\"line\":\"found\","
+            "\"text\":\"wyszukanie zwraca 2: liczba 2 stoi na pozycji 2\\n"
+            "wywolanie 2 zwraca 2 -> wywolanie 1\\nwywolanie 1 zwraca 2 -> "
+            "program\\nsprawdzone srodki: 2, najwiecej dla n = 2: [log2 2] + "
+            "1 = 2\\nwyszukiwanie liniowe w liczbach sprzed sortowania "
+            "sprawdziloby liczb: 1\\n(po kolei od pozycji 1 do pierwszej "
+            "rownej szukanej, bez sortowania)\"}");
 }
 
 // The sort's end: its time, or null where the clock ticks too coarsely to

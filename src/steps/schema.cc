@@ -97,6 +97,9 @@ constexpr Field kResult[] = {
     {"sought", T::kSigned, P::kAlways, "the number sought"},
     {"insertAt", T::kUnsigned, P::kAbsent,
      "the slot it would take, 1..n+1: the values from there on are greater"},
+    {"linearChecks", T::kUnsigned, P::kAlways,
+     "the checks of a linear search of the table as entered: the first "
+     "equal's position in the order typed, or n when absent"},
     {"line", T::kChoice, P::kAlways, kLineMeaning, kResultLines},
 };
 

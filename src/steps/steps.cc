@@ -219,7 +219,7 @@ std::string PassEndText(const step::PassEnd& e) {
       Padded(static_cast<std::int64_t>(e.exchanges),
              GroupedWidth(std::max<std::int64_t>(n - 1, 1))) +
       ")";
-  if (e.exchanges == 0) return text + ": bez zamian, tablica uporzadkowana";
+  if (e.exchanges == 0) return text + ": tablica uporzadkowana";
   // From position 2 on, position 1 holds the least value: all is in place.
   const std::size_t in_place = e.sorted_from <= 2 ? 1 : e.sorted_from;
   text += in_place == 1 ? ", cala tablica na miejscu:"
@@ -323,11 +323,21 @@ std::string SortEndText(const step::SortEnd& e) {
             "(przy tak malym n to glownie koszt uruchomienia sortowania)");
   }
   // The loop traced above is for reading; the time is the program's own.
-  NewLine(text,
-          "mierzone jest samo sortowanie tych liczb w szybkiej wersji, nie "
-          "petla z krokow");
-  NewLine(text, "(wektory procesora, od " + Grouped(kThreadsPayFrom) +
-                    " liczb i watki; jadro " + std::string(e.kernel) + ")");
+  if (n >= 2 && n <= kStepsTableMost) {
+    NewLine(text,
+            "zmierzono szybka wersje tego samego sortowania, nie petle "
+            "pokazana wyzej");
+  }
+  // Where the time is per comparison, which version ran tells on it.
+  if (n >= kTimedPerComparisonFrom) {
+    NewLine(text, "(wersja sortowania dla tego procesora: " +
+                      std::string(e.kernel) + ")");
+  }
+  if (n >= kThreadsPayFrom) {
+    NewLine(text,
+            "(przy tylu liczbach takze na kilku watkach, jesli procesor ma "
+            "kilka rdzeni)");
+  }
   return text;
 }
 
@@ -408,7 +418,7 @@ std::string ResultText(const step::Result& e) {
                         ")");
     } else {
       NewLine(text, "jej miejsce: pozycja " + Grouped(at) + ", miedzy " +
-                        Grouped(e.values[at - 2]) + " i " +
+                        Grouped(e.values[at - 2]) + " a " +
                         Grouped(e.values[at - 1]));
     }
   } else if (e.equal_to > e.equal_from) {
@@ -416,7 +426,7 @@ std::string ResultText(const step::Result& e) {
            "; ta liczba stoi na pozycjach " + Range(e.equal_from, e.equal_to) +
            ",";
     NewLine(text,
-            "a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
+            "a wyszukiwanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
             "znajdzie");
   } else {
     text = "wyszukanie zwraca " + Grouped(e.position) + ": liczba " + sought +
@@ -430,25 +440,25 @@ std::string ResultText(const step::Result& e) {
                                 : std::string("program")));
   }
   if (e.n == 0) {
-    NewLine(text, "sprawdzone srodki: 0 (pusty zbior nie ma srodka)");
+    NewLine(text, "sprawdzone srodki: 0 (pusty przedzial nie ma srodka)");
     return text;
   }
+  // [x] is the whole part of x, as Polish schools write it.
   const std::size_t most = static_cast<std::size_t>(std::bit_width(e.n));
   NewLine(text, "sprawdzone srodki: " + Grouped(e.probes) +
-                    ", najwiecej dla n = " + Grouped(e.n) + ": floor(log2 " +
-                    Grouped(e.n) + ") + 1 = " + Grouped(most));
-  // Looking at each number in turn from position 1 finds the first equal
-  // one, or sees them all.
-  const std::size_t linear =
-      e.position < 1 ? e.n : static_cast<std::size_t>(e.equal_from);
+                    ", najwiecej dla n = " + Grouped(e.n) + ": [log2 " +
+                    Grouped(e.n) + "] + 1 = " + Grouped(most));
+  // The fair rival of sorting first: looking at the numbers as typed, in
+  // turn, up to the first equal one.
   NewLine(text,
-          "wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby "
+          "wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
           "liczb: " +
-              Grouped(linear));
-  if (e.position >= 1 && e.equal_from != e.position) {
-    NewLine(text, "i zwrociloby pozycje " + Grouped(e.equal_from) +
-                      ", pierwsza z rownych");
-  }
+              Grouped(e.linear_checks));
+  NewLine(text, e.position < 1
+                    ? "(po kolei wszystkie, bo tej liczby nie ma; bez "
+                      "sortowania)"
+                    : "(po kolei od pozycji 1 do pierwszej rownej szukanej, "
+                      "bez sortowania)");
   return text;
 }
 

@@ -101,6 +101,9 @@ struct Result {
   // Absent: the slot it would take, 1..n + 1 (the values from there on are
   // greater); present: its position.
   std::int32_t insert_at;
+  // What a linear search of the table as entered checks: the numbers up to
+  // the first equal one in the order typed, or n when it is absent.
+  std::size_t linear_checks;
   std::size_t n;
   const std::int32_t* values;
 };

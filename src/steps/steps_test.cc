@@ -81,10 +81,10 @@ TEST(Steps, FitEightyColumns) {
   }
   for (const std::int32_t sought : {INT32_MIN, INT32_MAX}) {
     texts.push_back(StepText(
-        step::Result{at, 1, at, 21, 20, sought, at, most, extremes}));
+        step::Result{at, 1, at, 21, 20, sought, at, most, most, extremes}));
     for (const std::int32_t insert_at : {1, at - 1, at + 1}) {
       texts.push_back(StepText(step::Result{-1, -1, -1, 21, 20, sought,
-                                            insert_at, most, extremes}));
+                                            insert_at, most, most, extremes}));
     }
   }
   for (const std::string& text : texts) {
@@ -122,11 +122,11 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "| przebieg 2 z 3:\n"
       "|   Tab[1] = 1 <= Tab[2] = 2: bez zamiany\n"
       "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
-      "| po przebiegu 2 (zamian: 0): bez zamian, tablica uporzadkowana\n"
+      "| po przebiegu 2 (zamian: 0): tablica uporzadkowana\n"
       "| przebieg 3 z 3:\n"
       "|   Tab[1] = 1 <= Tab[2] = 2: bez zamiany\n"
       "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
-      "| po przebiegu 3 (zamian: 0): bez zamian, tablica uporzadkowana\n"
+      "| po przebiegu 3 (zamian: 0): tablica uporzadkowana\n"
       "| przebiegow: 3, porownan: 6, zamian: 2\n"
       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
       "| ostatnia zamiana w przebiegu 1\n"
@@ -152,12 +152,16 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "| wyszukanie zwraca 3: liczba 3 stoi na pozycji 3\n"
       "| wywolanie 2 zwraca 3 -> wywolanie 1\n"
       "| wywolanie 1 zwraca 3 -> program\n"
-      "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) + 1 = 2\n"
-      "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: 3\n");
+      "| sprawdzone srodki: 2, najwiecej dla n = 3: [log2 3] + 1 = 2\n"
+      "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+      "liczb: 1\n"
+      "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+      "sortowania)\n");
 }
 
 // The search's end: what the answer means, where an absent number would
-// stand, the way back through the calls, and a linear search beside it.
+// stand, the way back through the calls, and beside it a linear search of
+// the numbers as typed, which finds an equal one where it was typed.
 TEST(Steps, ShowTheSearchsEndInWords) {
   const struct {
     const char* name;
@@ -170,23 +174,37 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        7,
        "|   Tab[2] = 7 = szukana liczba: znaleziono\n"
        "| wyszukanie zwraca 2; ta liczba stoi na pozycjach 2..4,\n"
-       "| a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
+       "| a wyszukiwanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
        "znajdzie\n"
        "| wywolanie 1 zwraca 2 -> program\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 4: floor(log2 4) + 1 = 3\n"
-       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
-       "2\n"},
-      {"equal values: a linear search would give the first of them",
+       "| sprawdzone srodki: 1, najwiecej dla n = 4: [log2 4] + 1 = 3\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 1\n"
+       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+       "sortowania)\n"},
+      {"equal values: the binary search's middle, the linear's first",
        {5, 5, 5, 5, 5},
        5,
        "| wyszukanie zwraca 3; ta liczba stoi na pozycjach 1..5,\n"
-       "| a wyszukanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
+       "| a wyszukiwanie zatrzymuje sie na pierwszym srodku, w ktorym ja "
        "znajdzie\n"
        "| wywolanie 1 zwraca 3 -> program\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 5: floor(log2 5) + 1 = 3\n"
-       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
-       "1\n"
-       "| i zwrociloby pozycje 1, pierwsza z rownych\n"},
+       "| sprawdzone srodki: 1, najwiecej dla n = 5: [log2 5] + 1 = 3\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 1\n"
+       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+       "sortowania)\n"},
+      {"typed later than sorted: a linear search checks up to where it was "
+       "typed",
+       {9, 8, 1, 4},
+       4,
+       "| wyszukanie zwraca 2: liczba 4 stoi na pozycji 2\n"
+       "| wywolanie 1 zwraca 2 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 4: [log2 4] + 1 = 3\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 4\n"
+       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+       "sortowania)\n"},
       {"below every value: the range left is empty, the place before all",
        {5},
        1,
@@ -198,9 +216,10 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        "| jej miejsce: pozycja 1, przed pierwsza liczba (5)\n"
        "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
        "| wywolanie 1 zwraca -1 -> program\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 1: floor(log2 1) + 1 = 1\n"
-       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
-       "1\n"},
+       "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 1\n"
+       "| (po kolei wszystkie, bo tej liczby nie ma; bez sortowania)\n"},
       {"above every value: the place after the last",
        {10, 20, 30},
        40'000,
@@ -209,21 +228,23 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        "| wywolanie 3 zwraca -1 -> wywolanie 2\n"
        "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
        "| wywolanie 1 zwraca -1 -> program\n"
-       "| sprawdzone srodki: 2, najwiecej dla n = 3: floor(log2 3) + 1 = 2\n"
-       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
-       "3\n"},
+       "| sprawdzone srodki: 2, najwiecej dla n = 3: [log2 3] + 1 = 2\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 3\n"
+       "| (po kolei wszystkie, bo tej liczby nie ma; bez sortowania)\n"},
       {"between two values: the place after the smaller",
        {12, 8, 3, 19, 30},
        10,
        "| wyszukanie zwraca -1 (nie ma): liczby 10 nie ma w zbiorze\n"
-       "| jej miejsce: pozycja 3, miedzy 8 i 12\n"
+       "| jej miejsce: pozycja 3, miedzy 8 a 12\n"
        "| wywolanie 4 zwraca -1 -> wywolanie 3\n"
        "| wywolanie 3 zwraca -1 -> wywolanie 2\n"
        "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
        "| wywolanie 1 zwraca -1 -> program\n"
-       "| sprawdzone srodki: 3, najwiecej dla n = 5: floor(log2 5) + 1 = 3\n"
-       "| wyszukiwanie liniowe (po kolei od pozycji 1) sprawdziloby liczb: "
-       "5\n"},
+       "| sprawdzone srodki: 3, najwiecej dla n = 5: [log2 5] + 1 = 3\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 5\n"
+       "| (po kolei wszystkie, bo tej liczby nie ma; bez sortowania)\n"},
       {"an empty table",
        {},
        5,
@@ -235,7 +256,7 @@ TEST(Steps, ShowTheSearchsEndInWords) {
        "| wyszukanie zwraca -1 (nie ma): liczby 5 nie ma w zbiorze\n"
        "| zbior jest pusty\n"
        "| wywolanie 1 zwraca -1 -> program\n"
-       "| sprawdzone srodki: 0 (pusty zbior nie ma srodka)\n"},
+       "| sprawdzone srodki: 0 (pusty przedzial nie ma srodka)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,9 +363,9 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
             "(petla do n - p zamiast do n - 1 pominelaby je)\n"
             "czas sortowania: 1,23 s\n"
             "na jedno porownanie: 0,12 ns (1 ns = 0,000 000 001 s)\n"
-            "mierzone jest samo sortowanie tych liczb w szybkiej wersji, nie "
-            "petla z krokow\n"
-            "(wektory procesora, od 5000 liczb i watki; jadro avx2)");
+            "(wersja sortowania dla tego procesora: avx2)\n"
+            "(przy tylu liczbach takze na kilku watkach, jesli procesor ma "
+            "kilka rdzeni)");
   // The time to three digits at most, in the unit that reads best,
   // explained; per comparison from a thousand numbers, below that the cost
   // of starting said; on a clock too coarse for it, only that.
@@ -371,7 +392,7 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
        "na jedno porownanie: 12,3 ns (1 ns = 0,000 000 001 s)\n"},
       {999, nanoseconds(109'067), nanoseconds(20),
        "czas sortowania: 109 us (1 us = 0,000 001 s)\n"
-       "(przy tak malym n to glownie koszt uruchomienia sortowania)\n"},
+       "(przy tak malym n to glownie koszt uruchomienia sortowania)"},
       {1'000, nanoseconds(1'000'000), nanoseconds(20),
        "czas sortowania: 1,00 ms (1 ms = 0,001 s)\n"
        "na jedno porownanie: 1,00 ns (1 ns = 0,000 000 001 s)\n"},
@@ -392,8 +413,42 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
     const std::size_t at = text.find("czas sortowania: ");
     ASSERT_NE(at, std::string::npos) << text;
     EXPECT_TRUE(text.substr(at).starts_with(t.shown)) << text;
-    EXPECT_EQ(text.ends_with("; jadro avx2)"),
-              t.tick < std::chrono::microseconds(1) || t.took >= 100 * t.tick)
+  }
+  // What the time is of, only where it tells something: the loop shown is
+  // not what was timed, the version for a time per comparison, the threads
+  // for a table large enough to have them.
+  const struct {
+    std::size_t n;
+    const char* after;  // the lines after the time's first
+  } notes[] = {
+      {1, "(przy tak malym n to glownie koszt uruchomienia sortowania)"},
+      {2,
+       "(przy tak malym n to glownie koszt uruchomienia sortowania)\n"
+       "zmierzono szybka wersje tego samego sortowania, nie petle pokazana "
+       "wyzej"},
+      {20,
+       "(przy tak malym n to glownie koszt uruchomienia sortowania)\n"
+       "zmierzono szybka wersje tego samego sortowania, nie petle pokazana "
+       "wyzej"},
+      {21, "(przy tak malym n to glownie koszt uruchomienia sortowania)"},
+      {1'000,
+       "na jedno porownanie: 1,00 ns (1 ns = 0,000 000 001 s)\n"
+       "(wersja sortowania dla tego procesora: avx2)"},
+      {4'999,
+       "na jedno porownanie: 0,040 ns (1 ns = 0,000 000 001 s)\n"
+       "(wersja sortowania dla tego procesora: avx2)"},
+      {5'000,
+       "na jedno porownanie: 0,040 ns (1 ns = 0,000 000 001 s)\n"
+       "(wersja sortowania dla tego procesora: avx2)\n"
+       "(przy tylu liczbach takze na kilku watkach, jesli procesor ma kilka "
+       "rdzeni)"},
+  };
+  for (const auto& note : notes) {
+    const std::string text = StepText(step::SortEnd{
+        note.n, 0, 0, nanoseconds(999'000), nanoseconds(20), "avx2"});
+    EXPECT_TRUE(text.ends_with(
+        std::string("czas sortowania: 999 us (1 us = 0,000 001 s)\n") +
+        note.after))
         << text;
   }
   const std::int32_t values[] = {5, INT32_MIN, 7};
@@ -451,7 +506,7 @@ TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
         "| po przebiegu  1 (zamian: 7), na miejscu od pozycji 9:",
         "|               -5*    7*   12*    1*  -44*    9*    8*    2*[ 300* "
         "1000",
-        "| po przebiegu 10 (zamian: 0): bez zamian, tablica uporzadkowana"},
+        "| po przebiegu 10 (zamian: 0): tablica uporzadkowana"},
        {"| (porownania pokazane"}},
       {{12, -5, 7, 300, 1, -44, 9, 8, 2, 1000, 4},
        {"| (porownania pokazane tylko do n = 10; tu tablica po kazdym "

@@ -35,9 +35,9 @@ inline std::string WithoutTime(const std::string& text) {
   // the clock, with the console's leads where they have them.
   static const std::regex time(
       "czas sortowania: (za krotki dla zegara, ktory tyka tu co [0-9]+ "
-      "(ns|us|ms)|[^\n]*\n(\\| )?(na jedno porownanie|\\(przy tak malym n)"
-      "[^\n]*\n(\\| )?mierzone jest[^\n]*\n(\\| )?\\(wektory procesora, "
-      "od [0-9 ]+ liczb i watki; jadro [a-z0-9-]+\\))");
+      "(ns|us|ms)|[^\n]*(\n(\\| )?(na jedno porownanie|\\(przy tak malym n|"
+      "zmierzono szybka wersje|\\(wersja sortowania dla|\\(przy tylu "
+      "liczbach)[^\n]*)+)");
   return std::regex_replace(text, time, "czas sortowania: T");
 }
 

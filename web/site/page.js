@@ -11,6 +11,7 @@ import { kExamples, exampleInput, listedNumbers, readAddress, runData,
 import { ProgramMessages } from './program-messages.js';
 import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
+import { TerminalMark } from './terminal-mark.js';
 import { keepOffline } from './offline.js';
 import { missingForProgram, missingForThreads } from './features.js';
 import { kThreadsBuilt } from './program-files.js';
@@ -60,6 +61,9 @@ const term = openTerminal(terminalBox, (columns) => {
 });
 // Everything shown on the terminal goes through `output`, in order.
 const output = new TerminalOutput(term, { wrap: true });
+// The terminal marks the lines of the step the learner goes to.
+const stepMark = new TerminalMark(term, terminalBox);
+picture.onLearnerStep = (states, at) => stepMark.show(states, at);
 // The program takes a thread for each CPU, 16 at most (threads-web.cc).
 const kMostThreads = 16;
 const threadsNotice = () => threads

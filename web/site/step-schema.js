@@ -72,6 +72,7 @@ export const kRecordShapes = Object.freeze({
     Object.freeze({ key: 'probes', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'sought', type: 'signed', presence: 'always' }),
     Object.freeze({ key: 'insertAt', type: 'unsigned', presence: 'absent' }),
+    Object.freeze({ key: 'linearChecks', type: 'unsigned', presence: 'always' }),
     Object.freeze({ key: 'line', type: 'choice', presence: 'always', choices: Object.freeze(['found', 'empty']) }),
   ]) }),
 });

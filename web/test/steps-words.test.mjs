@@ -57,6 +57,10 @@ test('the live region says the console\'s symbols in words, each line a sentence
      'sortowanie babelkowe: n równe 999 999. przebiegow: 999 999, porownan w kazdym: 999 998.'],
     ['czas sortowania: za krotki dla zegara, ktory tyka tu co 5 us',
      'czas sortowania: za krotki dla zegara, ktory tyka tu co 5 us.'],
+    // The whole part's brackets are no index and no mark of the sorted part.
+    ['sprawdzone srodki: 2, najwiecej dla n = 10 000: [log2 10 000] + 1 = 14',
+     'sprawdzone srodki: 2, najwiecej dla n równe 10 000: część całkowita z log₂ 10 000 ' +
+     'plus 1 równe 14.'],
   ];
   for (const [text, words] of cases) assert.equal(spoken(text), words, text);
 });

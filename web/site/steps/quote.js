@@ -3,8 +3,11 @@
 // whose columns line up with the rows around it (the positions, the table,
 // the search's range under them, and the lines that carry such a row on)
 // keeps its spaces and never wraps; it scrolls sideways where it is too
-// wide. Other lines wrap at spaces.
+// wide. Other lines wrap at spaces. A step the console did not print is
+// not quoted: the page says in its own words that it is the picture's
+// detail (story.js).
 import { el } from '../element.js';
+import { detailWords, onConsole } from './story.js';
 
 // A row of columns: two spaces between words, or an indent deeper than a
 // sentence's, which only a carried-on row has.
@@ -14,7 +17,7 @@ const isColumns = (line) => /\S {2,}/.test(line) || /^ {3,}/.test(line);
 // whose lines after the record's are the page's own.
 export function showStep(box, state, words) {
   box.replaceChildren();
-  const lines = state.text.split('\n');
+  const lines = onConsole(state) ? state.text.split('\n') : [];
   const quote = el(box, 'div', { class: 'console-lines' });
   let block = null;
   lines.forEach((line, i) => {
@@ -36,6 +39,8 @@ export function showStep(box, state, words) {
     columns.style.fontSize = Math.max(0.75 * font, Math.floor(fitted * 10) / 10) + 'px';
     if (columns.scrollWidth > columns.clientWidth) columns.setAttribute('tabindex', '0');
   }
-  const own = words.split('\n').slice(lines.length);
+  const detail = detailWords(state);
+  if (detail) el(box, 'p', { class: 'picture-detail' }, detail);
+  const own = words.split('\n').slice(state.text.split('\n').length);
   if (own.length > 0) el(box, 'p', { class: 'page-words' }, own.join('\n'));
 }

@@ -14,6 +14,7 @@ import { drawCalls } from './calls.js';
 import { CodePanel } from './code.js';
 import { caption, sayStep } from './words.js';
 import { showStep } from './quote.js';
+import { saidWords } from './story.js';
 import { LargeMode } from './screen.js';
 import { PassTableDownloads } from './exports.js';
 import { countersOf, firstCall } from './search-drawn.js';
@@ -24,6 +25,8 @@ export class StepsPicture {
     this.section = section;
     this.log = new StepLog();
     this.at = -1;          // the state shown
+    // Called with (states, at) after each step the learner takes or plays.
+    this.onLearnerStep = null;
     this.playback = new Playback(() => this.stepOn());
     this.build();
     this.render();
@@ -116,6 +119,7 @@ export class StepsPicture {
     } else if (command === 'search') this.go(firstCall(this.states));
     else if (command === 'pass') this.go(endOfPass(this.states, this.at));
     else if (command === 'end') this.go(this.states.length - 1);
+    this.onLearnerStep?.(this.states, this.at);
   }
 
   setSpeed(speed) {
@@ -140,6 +144,7 @@ export class StepsPicture {
   stepOn() {
     if (this.at < this.states.length - 1 && !this.predict.holds(this.states, this.at)) {
       this.go(this.at + 1);
+      this.onLearnerStep?.(this.states, this.at);
       return true;
     }
     this.pause();
@@ -155,7 +160,7 @@ export class StepsPicture {
     this.predict.moved(at);
     this.render();
     if (moved) {
-      sayStep(this.said, this.states[at].text);
+      sayStep(this.said, saidWords(this.states[at]));
       this.code.say(this.said, this.states[at]);
     }
   }

@@ -18,6 +18,8 @@ const kSpoken = [
   // The range drawn under the positions ("przedzial:  --  ^^  --"): its
   // words come on the lines after it.
   [/^przedzial:[ ^-]*$/, ''],
+  // [log2 5]: the whole part, as Polish schools write it.
+  [/\[log2 ([0-9 ]+)\]/g, 'część całkowita z log₂ $1'],
   [/(\w)\[([^\]]*)\]/g, '$1 $2'],        // Tab[i+1]: an index
   [/([0-9])\*/g, '$1 (zamiana)'],         // 3*: a position an exchange took in
   [/\[ *(-?[0-9])/g, ', odtąd na miejscu: $1'],  // [8: from here on in place

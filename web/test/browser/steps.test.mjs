@@ -24,7 +24,7 @@ test('the steps switch runs the program with --kroki', async () => {
   // clock may be too coarse for it, and then that is all it says), as the
   // native program shows them.
   const noTime = (lines) => lines.filter((line) =>
-    !/^\| (czas sortowania|na jedno porownanie|\(przy tak malym n|mierzone jest|\(wektory procesora)/
+    !/^\| (czas sortowania|na jedno porownanie|\(przy tak malym n|zmierzono szybka|\(wersja sortowania|\(przy tylu liczbach)/
       .test(line));
   const native = nativeRun(input, ['--kroki']).out.split('\n')
     .filter((line) => line.startsWith('| '));
@@ -42,9 +42,12 @@ const slotsFrom = (first, last) =>
 // values drawn after the sort are the native program's sorted listing.
 function checkDrawn(now, before, record, k, records, ctx) {
   assert.equal(now.step, `${k + 1} z ${records.length}`);
-  assert.equal(now.quote, record.text);
+  // The console prints a comparison and a pass's beginning only up to 10
+  // numbers: the step box quotes no line it did not print.
+  const printed = !['compare', 'pass'].includes(record.e) || ctx.n <= 10;
+  assert.equal(now.quote, printed ? record.text : '');
   assert.match(now.quoteFont, /monospace/);
-  assert.equal(now.said, record.text);
+  assert.equal(now.said, printed ? record.text : 'Szczegół obrazka: ' + record.text.trimStart());
   const n = ctx.n;
   if (record.e === 'sort') {
     assert.deepEqual(now.values, record.values);
