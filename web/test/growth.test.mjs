@@ -73,11 +73,12 @@ test('a point is the run\'s own sortEnd and result, whatever the batches\' break
     if (cut === 1) assert.equal(records.point(), null);
     records.feed(text.slice(cut));
     assert.deepEqual(records.point(), { n: 30, comparisons: 870, exchanges: 50, ns: null,
-                                        probes: 5, calls: 6, linearChecks: null });
+                                        probes: 5, calls: 6, linearChecks: 30 });
   }
-  const withLinear = new CostRecords();
-  withLinear.feed(text.replace('"insertAt":11', '"insertAt":11,"linearChecks":30'));
-  assert.equal(withLinear.point().linearChecks, 30);
+  // Records of a program older than the linear search's count.
+  const older = new CostRecords();
+  older.feed(text.replace('"linearChecks":30,', ''));
+  assert.equal(older.point().linearChecks, null);
 });
 
 test('[log2 n] + 1 is drawn as its steps, rising at each power of two; the time beside n²', () => {
@@ -125,7 +126,7 @@ const bytes = (text) => new TextEncoder().encode(text);
 test('the plot\'s runs: a point at the program\'s end, a fault otherwise, one thread after a threaded start fails', async () => {
   const records = fixture('large.jsonl');
   const point = { n: 30, comparisons: 870, exchanges: 50, ns: null, probes: 5, calls: 6,
-                  linearChecks: null };
+                  linearChecks: 30 };
   const answer = (l) => { l.out(bytes('x')); l.steps(records); l.exit(0, 0); };
   const cases = [
     // what the program does (given whether it has threads), whether the
