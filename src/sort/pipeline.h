@@ -40,6 +40,11 @@
 // 7. Beside other sweeps, a sweep asks its link before it reads a value the
 //    sweep before may not have written yet, once a chunk. Between, the steps
 //    run in a loop of their own on the cells and values in registers.
+// 8. A kernel's sweep is kFusedSweeps sweeps of its cells (kernels.h) on
+//    one thread, taking turns of kFusedTurn steps: each reads what the one
+//    before it wrote in its last turn, from this core's cache. Only the
+//    first asks the link, and the thread after is told what the last has
+//    written.
 #ifndef WB_SORT_PIPELINE_H_
 #define WB_SORT_PIPELINE_H_
 
