@@ -193,9 +193,17 @@ class KernelTest : public testing::TestWithParam<kernels::Kernel> {
 TEST_P(KernelTest, PassesEqualThePlainPasses) {
   const kernels::Kernel kernel = GetParam();
   const std::size_t w = kernel.width;
+  // The sweeps of the kernel's cells that make up a sweep of its width
+  // split the passes at each multiple of the cells.
+  const std::size_t cells = w / kernels::kFusedSweeps;
+  // Longer than two turns of those sweeps, so that each waits for the one
+  // before it.
+  std::vector<std::size_t> sizes = Sizes();
+  sizes.push_back(2 * kernels::kFusedTurn + 5);
   std::mt19937 random(7);
-  for (std::size_t n : Sizes()) {
-    for (std::size_t passes : {std::size_t{1}, w - 1, w, w + 1, 2 * w + 3}) {
+  for (std::size_t n : sizes) {
+    for (std::size_t passes :
+         {std::size_t{1}, cells, cells + 1, w - 1, w, w + 1, 2 * w + 3}) {
       if (passes == 0) continue;
       for (Pattern pattern :
            {Pattern::kRandom, Pattern::kFewValues, Pattern::kReversed}) {

@@ -47,6 +47,10 @@ class SweepLink {
   // rarely called, so that the kernel's loop keeps its registers.
   std::size_t Advance(std::size_t step, std::size_t written) const;
 
+  // Publishes the count of values written so far, without waiting: for a
+  // kernel whose last sweep writes between its calls to Advance.
+  void Tell(std::size_t written) const { Publish(own_base_ + written); }
+
   // All n values are written.
   void Finish() const;
 

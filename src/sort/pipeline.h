@@ -40,6 +40,11 @@
 // 7. Beside other sweeps, a sweep asks its link before it reads a value the
 //    sweep before may not have written yet, once a chunk. Between, the steps
 //    run in a loop of their own on the cells and values in registers.
+// 8. A kernel's sweep is kFusedSweeps sweeps of its cells (kernels.h) on
+//    one thread, taking turns of kFusedTurn steps: each reads what the one
+//    before it wrote in its last turn, from this core's cache. Only the
+//    first asks the link, and the thread after is told what the last has
+//    written.
 #ifndef WB_SORT_PIPELINE_H_
 #define WB_SORT_PIPELINE_H_
 
@@ -157,70 +162,144 @@ void StreamLine(typename V::Reg* cell, typename V::Reg* flight,
 // steps long, written kBlock steps at a time) supplies instead
 // Block(held, line, in, out, steps), which runs up to kBlock steps (see
 // StreamLine).
+//
+// One sweep of up to kLanes * kRegs passes, run a stretch at a time: the
+// cells, the values in flight and the line wait here between stretches.
 template <class V>
-void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
-                    const kernels::SweepLink* link) {
+class SweepState {
+ public:
   using Reg = typename V::Reg;
-  constexpr std::size_t kLanes = V::kLanes;
-  constexpr std::size_t kRegs = V::kRegs;
-  constexpr std::int32_t kMin = -2147483647 - 1;
-  constexpr std::int32_t kMax = 2147483647;
+  static constexpr std::size_t kLanes = V::kLanes;
+  static constexpr std::size_t kRegs = V::kRegs;
+  static constexpr std::size_t kWidth = kLanes * kRegs;
+  static constexpr std::int32_t kMin = -2147483647 - 1;
+  static constexpr std::int32_t kMax = 2147483647;
+  // The longest delay, and so the longest run of fillers in or out.
+  static constexpr std::size_t kMostDelay = Fillers<V>() + kWidth;
 
-  Reg cell[kRegs];
-  Reg flight[kRegs];  // flight[v]: the values about to enter register v
-  for (std::size_t v = 0; v < kRegs; ++v) {
-    // Loaded unaligned: some compilers (MinGW-w64's GCC) do not align the
-    // stack for vectors, so nothing on it may need more than its type.
-    std::int32_t start[kLanes];
-    for (std::size_t j = 0; j < kLanes; ++j) {
-      start[j] = j * kRegs + v < passes ? kMin : kMax;
+  SweepState() = default;
+  SweepState(std::size_t n, std::size_t passes) { Start(n, passes); }
+
+  void Start(std::size_t n, std::size_t passes) {
+    n_ = n;
+    // Ahead of the first value come one filler for each value in flight and
+    // one more for each working cell.
+    delay_ = Fillers<V>() + passes;
+    step_ = 0;
+    for (std::size_t v = 0; v < kRegs; ++v) {
+      // Loaded unaligned: some compilers (MinGW-w64's GCC) do not align the
+      // stack for vectors, so nothing on it may need more than its type.
+      std::int32_t start[kLanes];
+      for (std::size_t j = 0; j < kLanes; ++j) {
+        start[j] = j * kRegs + v < passes ? kMin : kMax;
+      }
+      cell_[v] = V::Load(start);
+      flight_[v] = V::Splat(kMin);
     }
-    cell[v] = V::Load(start);
-    flight[v] = V::Splat(kMin);
+    for (std::int32_t& value : line_) value = kMin;
   }
 
+  std::size_t step() const { return step_; }
+  std::size_t end() const { return n_ + delay_; }
+  // Values of the table finished and written back.
+  std::size_t written() const { return step_ > delay_ ? step_ - delay_ : 0; }
+
+  // Runs the steps up to `until`, at most end(). Every step reads a value
+  // and writes one. Before the first value is finished the fillers go out
+  // to `dropped`; after the table, the flush comes in from `flush`.
+  // Neither phase is longer than the delay.
+  void RunTo(std::int32_t* values, std::size_t until, const std::int32_t* flush,
+             std::int32_t* dropped) {
+    while (step_ < until) {
+      std::size_t end = until;
+      const std::int32_t* in = flush;
+      if (step_ < n_) {
+        in = values + step_;
+        end = end < n_ ? end : n_;
+      }
+      // Written behind the read position, so the sweep works in place.
+      std::int32_t* out = dropped;
+      if (step_ >= delay_) {
+        out = values + (step_ - delay_);
+      } else {
+        end = end < delay_ ? end : delay_;
+      }
+      if constexpr (requires { V::kLine; }) {
+        StreamLine<V>(cell_, flight_, line_, in, out, end - step_);
+      } else if constexpr (requires {
+                             V::Stream(cell_, flight_, in, out, 1);
+                           }) {
+        V::Stream(cell_, flight_, in, out, end - step_);
+      } else {
+        StreamCopies<V>(cell_, flight_, in, out, end - step_);
+      }
+      step_ = end;
+    }
+  }
+
+ private:
+  Reg cell_[kRegs];
+  Reg flight_[kRegs];  // flight_[v]: the values about to enter register v
   // Aligned so that a step's store into the line stays within a cache
   // line; nothing needs it (see the start values above).
-  alignas(64) std::int32_t line[LineInts<V>()];
-  for (std::int32_t& value : line) value = kMin;
+  alignas(64) std::int32_t line_[LineInts<V>()];
+  std::size_t n_ = 0;
+  std::size_t delay_ = 0;
+  std::size_t step_ = 0;
+};
 
-  // Ahead of the first value come one filler for each value in flight and
-  // one more for each working cell.
-  const std::size_t delay = Fillers<V>() + passes;
-  // Every step reads a value and writes one. Before the first value is
-  // finished the fillers go out to `dropped`; after the table, the flush
-  // comes in from `flush`. Neither phase is longer than the delay.
-  constexpr std::size_t kMostDelay = Fillers<V>() + kLanes * kRegs;
-  std::int32_t flush[kMostDelay];
-  for (std::int32_t& value : flush) value = kMax;
-  std::int32_t dropped[kMostDelay];
+// Up to kFused sweeps of kLanes * kRegs passes each, one after another on
+// this thread, taking turns a stretch at a time: each reads what the one
+// before it wrote a moment ago, so the table comes from another core's
+// cache (or memory) once for all of them, not once for each.
+template <class V, std::size_t kFused = kernels::kFusedSweeps>
+void PipelinedSweep(std::int32_t* values, std::size_t n, std::size_t passes,
+                    const kernels::SweepLink* link) {
+  using One = SweepState<V>;
+  std::int32_t flush[One::kMostDelay];
+  for (std::int32_t& value : flush) value = One::kMax;
+  std::int32_t dropped[One::kMostDelay];
+  // Sweeps that would have no pass are left out.
+  const std::size_t count = passes > One::kWidth * kFused
+                                ? kFused
+                                : (passes + One::kWidth - 1) / One::kWidth;
+  One sweeps[kFused];
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t before = k * One::kWidth;
+    sweeps[k].Start(
+        n, passes - before < One::kWidth ? passes - before : One::kWidth);
+  }
+  const One& last = sweeps[count - 1];
   std::size_t horizon = link != nullptr ? 0 : ~std::size_t{0};
-  std::size_t step = 0;
-  while (step < n + delay) {
-    if (step >= horizon) [[unlikely]] {
-      horizon = link->Advance(step, step > delay ? step - delay : 0);
+  while (last.step() < last.end()) {
+    // One call site for the stretches, so that the compiler inlines it and
+    // keeps the cells in registers, not in memory at every step.
+    for (std::size_t k = 0; k < count; ++k) {
+      One& sweep = sweeps[k];
+      std::size_t until = sweep.end();
+      if (k == 0) {
+        if (sweep.step() == until) {
+          // The first has ended and the others drain: the thread after
+          // hears how far the last has written once a turn.
+          if (link != nullptr) link->Tell(last.written());
+        } else {
+          // Otherwise once a hand-over chunk, when the first asks for more.
+          if (sweep.step() >= horizon) [[unlikely]] {
+            horizon = link->Advance(sweep.step(), last.written());
+          }
+          until = until < horizon ? until : horizon;
+          if (count > 1 && sweep.step() + kernels::kFusedTurn < until) {
+            until = sweep.step() + kernels::kFusedTurn;
+          }
+        }
+      } else if (sweeps[k - 1].written() < n) {
+        // A sweep reads value i once the sweep before it has written it;
+        // past the table, its flush needs nothing.
+        const std::size_t there = sweeps[k - 1].written();
+        until = there < until ? there : until;
+      }
+      sweep.RunTo(values, until, flush, dropped);
     }
-    std::size_t end = n + delay < horizon ? n + delay : horizon;
-    const std::int32_t* in = flush;
-    if (step < n) {
-      in = values + step;
-      end = end < n ? end : n;
-    }
-    // Written behind the read position, so the sweep works in place.
-    std::int32_t* out = dropped;
-    if (step >= delay) {
-      out = values + (step - delay);
-    } else {
-      end = end < delay ? end : delay;
-    }
-    if constexpr (requires { V::kLine; }) {
-      StreamLine<V>(cell, flight, line, in, out, end - step);
-    } else if constexpr (requires { V::Stream(cell, flight, in, out, 1); }) {
-      V::Stream(cell, flight, in, out, end - step);
-    } else {
-      StreamCopies<V>(cell, flight, in, out, end - step);
-    }
-    step = end;
   }
   if (link != nullptr) link->Finish();
 }

@@ -11,34 +11,34 @@ namespace {
 // WB_KERNEL_<NAME> for each.
 constexpr Kernel kKernels[] = {
 #if defined(WB_KERNEL_AVX512)
-    {"avx512", "avx512", &cpu::Features::avx512, kAvx512Width, SweepAvx512},
-    {"avx512-ternlog", "avx512", &cpu::Features::avx512, kAvx512Width,
+    {"avx512", "avx512", &cpu::Features::avx512, Width(kAvx512Cells), SweepAvx512},
+    {"avx512-ternlog", "avx512", &cpu::Features::avx512, Width(kAvx512Cells),
      SweepAvx512Ternary},
 #endif
 #if defined(WB_KERNEL_AVX2)
-    {"avx2", "avx2", &cpu::Features::avx2, kAvx2Width, SweepAvx2},
-    {"avx2-xor", "avx2", &cpu::Features::avx2, kAvx2Width, SweepAvx2Xor},
-    {"avx2-line", "avx2", &cpu::Features::avx2, kAvx2LineWidth, SweepAvx2Line},
-    {"avx2-line-xor", "avx2", &cpu::Features::avx2, kAvx2LineWidth,
+    {"avx2", "avx2", &cpu::Features::avx2, Width(kAvx2Cells), SweepAvx2},
+    {"avx2-xor", "avx2", &cpu::Features::avx2, Width(kAvx2Cells), SweepAvx2Xor},
+    {"avx2-line", "avx2", &cpu::Features::avx2, Width(kAvx2LineCells), SweepAvx2Line},
+    {"avx2-line-xor", "avx2", &cpu::Features::avx2, Width(kAvx2LineCells),
      SweepAvx2LineXor},
 #endif
 #if defined(WB_KERNEL_SSE41)
-    {"sse41", "sse41", &cpu::Features::sse41, kSse41Width, SweepSse41},
-    {"sse41-line", "sse41", &cpu::Features::sse41, kSse41LineWidth,
+    {"sse41", "sse41", &cpu::Features::sse41, Width(kSse41Cells), SweepSse41},
+    {"sse41-line", "sse41", &cpu::Features::sse41, Width(kSse41LineCells),
      SweepSse41Line},
 #endif
 #if defined(WB_KERNEL_NEON)
-    {"neon", "neon", nullptr, kNeonWidth, SweepNeon},
+    {"neon", "neon", nullptr, Width(kNeonCells), SweepNeon},
 #endif
 #if defined(WB_KERNEL_SIMD128)
-    {"simd128", "simd128", nullptr, kSimd128Width, SweepSimd128},
-    {"simd128-wide", "simd128", nullptr, kSimd128WideWidth, SweepSimd128Wide},
-    {"simd128-chain", "simd128", nullptr, kSimd128ChainWidth,
+    {"simd128", "simd128", nullptr, Width(kSimd128Cells), SweepSimd128},
+    {"simd128-wide", "simd128", nullptr, Width(kSimd128WideCells), SweepSimd128Wide},
+    {"simd128-chain", "simd128", nullptr, Width(kSimd128ChainCells),
      SweepSimd128Chain},
-    {"simd128-pairs", "simd128", nullptr, kSimd128PairsWidth,
+    {"simd128-pairs", "simd128", nullptr, Width(kSimd128PairsCells),
      SweepSimd128Pairs},
 #endif
-    {"portable", "portable", nullptr, kPortableWidth, SweepPortable},
+    {"portable", "portable", nullptr, Width(kPortableCells), SweepPortable},
     {"plain", "plain", nullptr, 1, SweepPlain},
 };
 

@@ -12,7 +12,7 @@ namespace {
 struct Neon {
   using Reg = int32x4_t;
   static constexpr std::size_t kLanes = 4;
-  static constexpr std::size_t kRegs = kNeonWidth / kLanes;
+  static constexpr std::size_t kRegs = kNeonCells / kLanes;
   static Reg Splat(std::int32_t x) { return vdupq_n_s32(x); }
   static Reg Load(const std::int32_t* p) { return vld1q_s32(p); }
   static Reg Exchange(std::size_t, Reg& cell, Reg x) {

@@ -13,7 +13,7 @@ namespace {
 struct Portable {
   typedef std::int32_t Reg __attribute__((vector_size(16)));
   static constexpr std::size_t kLanes = 4;
-  static constexpr std::size_t kRegs = kPortableWidth / kLanes;
+  static constexpr std::size_t kRegs = kPortableCells / kLanes;
   static Reg Splat(std::int32_t x) { return Reg{x, x, x, x}; }
   static Reg Load(const std::int32_t* p) { return Reg{p[0], p[1], p[2], p[3]}; }
   static Reg Exchange(std::size_t, Reg& cell, Reg x) {
@@ -51,8 +51,10 @@ void SweepPortable(std::int32_t* values, std::size_t n, std::size_t passes,
   constexpr std::int32_t kMax = 2147483647;
   // A working cell starts with INT32_MIN, which it hands on as its first
   // output; an idle one holds INT32_MAX and passes every value on.
-  std::int32_t cell[kPortableWidth];
-  for (std::size_t v = 0; v < kPortableWidth; ++v) {
+  // The fused sweeps' passes as one chain of cells.
+  constexpr std::size_t kCells = Width(kPortableCells);
+  std::int32_t cell[kCells];
+  for (std::size_t v = 0; v < kCells; ++v) {
     cell[v] = v < passes ? kMin : kMax;
   }
   const std::size_t delay = passes;  // the INT32_MIN fillers
@@ -62,7 +64,7 @@ void SweepPortable(std::int32_t* values, std::size_t n, std::size_t passes,
       horizon = link->Advance(step, step > delay ? step - delay : 0);
     }
     std::int32_t x = step < n ? values[step] : kMax;
-    for (std::size_t v = 0; v < kPortableWidth; ++v) {
+    for (std::size_t v = 0; v < kCells; ++v) {
       const std::int32_t low = x < cell[v] ? x : cell[v];
       cell[v] = x < cell[v] ? cell[v] : x;
       x = low;

@@ -127,24 +127,24 @@ struct Simd128Line {
 
 void SweepSimd128(std::int32_t* values, std::size_t n, std::size_t passes,
                   const SweepLink* link) {
-  PipelinedSweep<Simd128<kSimd128Width>>(values, n, passes, link);
+  PipelinedSweep<Simd128<kSimd128Cells>>(values, n, passes, link);
 }
 
 void SweepSimd128Wide(std::int32_t* values, std::size_t n, std::size_t passes,
                       const SweepLink* link) {
-  PipelinedSweep<Simd128<kSimd128WideWidth>>(values, n, passes, link);
+  PipelinedSweep<Simd128<kSimd128WideCells>>(values, n, passes, link);
 }
 
 void SweepSimd128Chain(std::int32_t* values, std::size_t n, std::size_t passes,
                        const SweepLink* link) {
   PipelinedSweep<
-      Simd128Line<kSimd128ChainWidth, kSimd128ChainWidth / 4, false>>(
+      Simd128Line<kSimd128ChainCells, kSimd128ChainCells / 4, false>>(
       values, n, passes, link);
 }
 
 void SweepSimd128Pairs(std::int32_t* values, std::size_t n, std::size_t passes,
                        const SweepLink* link) {
-  PipelinedSweep<Simd128Line<kSimd128PairsWidth, 2, true>>(values, n, passes,
+  PipelinedSweep<Simd128Line<kSimd128PairsCells, 2, true>>(values, n, passes,
                                                            link);
 }
 

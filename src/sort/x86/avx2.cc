@@ -144,7 +144,7 @@ template <bool kXorMinimum>
 struct Avx2Line {
   using Reg = __m256i;
   static constexpr std::size_t kLanes = 8;
-  static constexpr std::size_t kRegs = kAvx2LineWidth / kLanes;
+  static constexpr std::size_t kRegs = kAvx2LineCells / kLanes;
   // Long enough that the stores a load reads have left the store buffer,
   // which cannot hand one load the lanes of two stores.
   static constexpr std::size_t kLine = 32;
@@ -169,7 +169,7 @@ template <bool kXorMinimum>
 struct Avx2 {
   using Reg = __m256i;
   static constexpr std::size_t kLanes = 8;
-  static constexpr std::size_t kRegs = kAvx2Width / kLanes;
+  static constexpr std::size_t kRegs = kAvx2Cells / kLanes;
   static Reg Splat(std::int32_t x) { return _mm256_set1_epi32(x); }
   static Reg Load(const std::int32_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));

@@ -20,7 +20,7 @@ template <bool kTernaryMinimum>
 struct Avx512 {
   using Reg = __m512i;
   static constexpr std::size_t kLanes = 16;
-  static constexpr std::size_t kRegs = kAvx512Width / kLanes;
+  static constexpr std::size_t kRegs = kAvx512Cells / kLanes;
   static Reg Splat(std::int32_t x) { return _mm512_set1_epi32(x); }
   static Reg Load(const std::int32_t* p) { return _mm512_loadu_si512(p); }
   static Reg Exchange(std::size_t, Reg& cell, Reg x) {

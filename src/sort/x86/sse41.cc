@@ -93,7 +93,7 @@ namespace {
 struct Sse41Line {
   using Reg = __m128i;
   static constexpr std::size_t kLanes = 4;
-  static constexpr std::size_t kRegs = kSse41LineWidth / kLanes;
+  static constexpr std::size_t kRegs = kSse41LineCells / kLanes;
   // Long enough that the stores a load reads have left the store buffer,
   // which cannot hand one load the lanes of two stores.
   static constexpr std::size_t kLine = 32;
@@ -131,7 +131,7 @@ struct Sse41Line {
 struct Sse41 {
   using Reg = __m128i;
   static constexpr std::size_t kLanes = 4;
-  static constexpr std::size_t kRegs = kSse41Width / kLanes;
+  static constexpr std::size_t kRegs = kSse41Cells / kLanes;
   static Reg Splat(std::int32_t x) { return _mm_set1_epi32(x); }
   static Reg Load(const std::int32_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
