@@ -22,12 +22,13 @@ test('only the steps the console printed are quoted; the others are the picture\
     [{ kind: 'pass', n: 20, record: { pass: 2 }, text: 'przebieg  2 z 20:' }, false,
      'Szczegół obrazka: początek przebiegu 2 z 20. Terminal tego nie wypisuje'],
     [{ kind: 'pass', n: 3, record: { pass: 2 }, text: 'przebieg 2 z 3:' }, true, null],
-    [{ kind: 'sort', n: 12, record: {}, text: '' }, true, 'Obrazek pokazuje też każde porównanie'],
-    [{ kind: 'sort', n: 10, record: {}, text: '' }, true, null],
-    [{ kind: 'sort', n: 21, record: {}, text: '' }, true, null],
-    [{ kind: 'sketch', n: 30, record: {}, text: 'przed sortowaniem: najmniejsza liczba 1' },
+    [{ kind: 'sort', n: 12, record: { n: 12 }, text: '' }, true, 'Obrazek pokazuje też każde porównanie'],
+    [{ kind: 'sort', n: 10, record: { n: 10 }, text: '' }, true, null],
+    [{ kind: 'sort', n: 21, record: { n: 21 }, text: '' }, true, null],
+    [{ kind: 'sketch', n: 30, record: { phase: 'before' }, text: 'przed sortowaniem: najmniejsza liczba 1' },
      false, 'Szczegół obrazka, którego terminal nie wypisuje: przed sortowaniem: najmniejsza'],
-    [{ kind: 'passEnd', n: 20, record: {}, text: '' }, true, null],
+    [{ kind: 'passEnd', n: 20,
+       record: { pass: 1, exchanges: 0, sortedFrom: 1, values: [1, 2] }, text: '' }, true, null],
   ];
   for (const [state, printed, words] of cases) {
     const name = `${state.kind} at n = ${state.n}`;

@@ -2,6 +2,7 @@
 // the lines the console printed, says in the page's words what the picture
 // alone shows, and the terminal marks the lines of the step shown.
 import { kStepsComparisonsMost, kStepsTableMost } from '../step-schema.js';
+import { heardWords } from './heard.js';
 
 // Whether the console printed the step: as ShownOnConsole in
 // src/steps/steps.cc, every comparison and pass's beginning only up to
@@ -47,10 +48,10 @@ export function detailWords(state) {
     state.text.split('\n').join('; ') + '.';
 }
 
-// The live region's words for the step: the console's own, named the
-// picture's detail where the console did not print them.
+// The live region's words for the step, for the ear: named the picture's
+// detail where the console did not print them.
 export function saidWords(state) {
-  return onConsole(state) ? state.text : 'Szczegół obrazka: ' + state.text.trimStart();
+  return (onConsole(state) ? '' : 'Szczegół obrazka: ') + heardWords(state);
 }
 
 // The state whose lines the terminal marks for the state at `at`: its own,

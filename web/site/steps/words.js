@@ -48,10 +48,9 @@ export function spoken(text) {
   return sentences.join(' ');
 }
 
-// The step's words in the live region `box`: the console's lines to see,
-// and the same put in words for a screen reader.
-export function sayStep(box, text) {
+// The step's words (heard.js) in the live region `box`, which only a
+// screen reader reads: the step box shows the step's lines.
+export function sayStep(box, words) {
   box.replaceChildren();
-  el(box, 'span', { 'aria-hidden': 'true' }, text);
-  el(box, 'span', { class: 'spoken' }, spoken(text));
+  el(box, 'span', { class: 'spoken step-said' }, words);
 }

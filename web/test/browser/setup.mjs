@@ -232,7 +232,8 @@ export function drawn(page) {
       range: svg.dataset.lower ? [Number(svg.dataset.lower), Number(svg.dataset.upper)] : null,
       calls: [...box.querySelectorAll('.call-rows li')].map(
         (row) => [Number(row.dataset.depth), Number(row.dataset.lower), Number(row.dataset.upper)]),
-      said: box.querySelector('[aria-live="polite"] [aria-hidden="true"]')?.textContent ?? '',
+      // The live region's words for the step, before the code line's.
+      said: box.querySelector('[aria-live="polite"] .step-said')?.textContent ?? '',
       // The step's lines quoted as the console shows them, in its font.
       quote: [...box.querySelectorAll('figcaption .console-lines .line')]
         .map((line) => line.textContent).join('\n'),

@@ -47,7 +47,15 @@ function checkDrawn(now, before, record, k, records, ctx) {
   const printed = !['compare', 'pass'].includes(record.e) || ctx.n <= 10;
   assert.equal(now.quote, printed ? record.text : '');
   assert.match(now.quoteFont, /monospace/);
-  assert.equal(now.said, printed ? record.text : 'Szczegół obrazka: ' + record.text.trimStart());
+  // The live region says the step in words, never the console's symbols.
+  assert.equal(now.said.startsWith('Szczegół obrazka: '), !printed, now.said);
+  assert.doesNotMatch(now.said, /<|>|->|\.\.|\[log2|srodek|wywolanie|-\d/, now.said);
+  if (record.e === 'compare') {
+    const slot = (i, v) => `Tab[${i}] = ${v.toLocaleString('pl-PL').replace('-', '\u2212')}`;
+    assert.ok(now.said.includes(`${slot(record.i, record.left)} `) &&
+              now.said.includes(`${slot(record.i + 1, record.right)}: `) &&
+              now.said.endsWith(record.exchanged ? ': zamiana.' : ': bez zamiany.'), now.said);
+  }
   const n = ctx.n;
   if (record.e === 'sort') {
     assert.deepEqual(now.values, record.values);
@@ -275,9 +283,9 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
   const passEnds = records.filter((record) => record.e === 'passEnd');
   for (let pass = 2; pass <= passEnds.length; ++pass) await page.keyboard.press('n');
-  assert.equal((await drawn(page)).said, passEnds[passEnds.length - 1].text);
+  assert.match((await drawn(page)).said, new RegExp(`^Po przebiegu ${passEnds.length}: `));
   await page.keyboard.press('n');
-  assert.equal((await drawn(page)).said, records.find((record) => record.e === 'sortEnd').text);
+  assert.match((await drawn(page)).said, /^Koniec sortowania: /);
   await page.keyboard.press('End');
   assert.deepEqual((await drawn(page)).found, [3]);
   await page.keyboard.press('Home');
