@@ -151,7 +151,8 @@ export class BarsPicture {
     // A word over the marked bars.
     this.marks.textContent = '';
     if (state.kind === 'compare') {
-      this.marks.textContent = state.exchanged ? '⇄ zamiana' : '= bez zamiany';
+      // As the program's "<=": not greater, so the two stay.
+      this.marks.textContent = state.exchanged ? '⇄ zamiana' : '≤ bez zamiany';
       centreWithin(this.marks, x(state.compared + 1));
     } else if (ranged) {
       this.marks.textContent = `środek: ${call.value} ${call.order} ${call.sought}`;

@@ -84,7 +84,8 @@ export class StepControls {
   // The list of the keys, at the end of the section.
   addKeysHelp() {
     const keys = el(this.section, 'details', { class: 'keys', open: '' });
-    el(keys, 'summary', {}, 'Skróty klawiszowe (gdy kursor jest na rysunku lub przyciskach)');
+    el(keys, 'summary', {}, 'Skróty klawiszowe (działają, gdy wybrany jest rysunek lub jeden z ' +
+      'przycisków: klawiszem Tab albo kliknięciem)');
     const list = el(keys, 'ul');
     for (const [k, what] of kKeysHelp) {
       const item = el(list, 'li');

@@ -43,13 +43,13 @@ export function worksheets(states) {
   if (!table) return { sort: null, search: null };
   const start = states.find((s) => s.kind === 'sort');
   const last = states[states.length - 1];
-  const rule = start.text.split('\n').find((line) => line.startsWith('liczby Tab[i]'));
   const sort = {
     title: 'Karta pracy: sortowanie bąbelkowe',
     data: [`Tablica (${counted(start.n, kNumbers)}): ${start.values.join(', ')}`],
     steps: ['W każdym przebiegu porównaj po kolei sąsiednie liczby, od Tab[1] i Tab[2] ' +
             'do Tab[n-1] i Tab[n].',
-            ...(rule ? [`Program mówi: „${rule}”.`] : []),
+            'Gdy lewa liczba z pary jest większa od prawej, zamień je miejscami; ' +
+            'gdy nie jest większa, zostaw je tak, jak stoją.',
             'Po każdym przebiegu wpisz, ile było zamian i jak wygląda tablica.'],
     header: table.header,
     rows: table.rows.map((row, k) => (k === 0 ? row : [row[0], ...row.slice(1).map(() => '')])),

@@ -18,6 +18,9 @@ const isColumns = (line) => /\S {2,}/.test(line) || /^ {3,}/.test(line);
 export function showStep(box, state, words) {
   box.replaceChildren();
   const lines = onConsole(state) ? state.text.split('\n') : [];
+  // The program's lines are plain ASCII by design: named as its own, they
+  // read as a quotation, not as the page's spelling.
+  if (lines.length > 0) el(box, 'p', { class: 'quote-from' }, 'Program wypisał:');
   const quote = el(box, 'div', { class: 'console-lines' });
   let block = null;
   lines.forEach((line, i) => {

@@ -14,11 +14,12 @@ test('the live region says a comparison, a call and a return in words', async ()
   await page.waitForFunction(() => wbPage.drawn());
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
   const cases = [
-    // which record, what the region says for it
+    // which record, what the region says for it, the word over the bars
     [(r) => r.e === 'compare',
-     'Tab[1] = 15 jest większe od Tab[2] = −7: zamiana.'],
+     'Tab[1] = 15 jest większe od Tab[2] = −7: zamiana.', '⇄ zamiana'],
+    // Not greater, as the program's "<=": never drawn as if equal.
     [(r) => r.e === 'compare' && r.left === 12 && r.right === 15,
-     'Tab[2] = 12 jest mniejsze od Tab[3] = 15: bez zamiany.'],
+     'Tab[2] = 12 jest mniejsze od Tab[3] = 15: bez zamiany.', '≤ bez zamiany'],
     [(r) => r.e === 'call' && r.depth === 1,
      'Wywołanie 1: szukamy liczby 10 na pozycjach od 1 do 3. Środek to pozycja 2: ' +
      'Tab[2] = 12 jest większe od szukanej liczby: szukamy dalej na lewo od środka, ' +
@@ -34,7 +35,7 @@ test('the live region says a comparison, a call and a return in words', async ()
   await page.focus('#picture svg.bars');
   await page.keyboard.press('Home');
   let at = 0;
-  for (const [which, words] of cases) {
+  for (const [which, words, mark = null] of cases) {
     const k = records.findIndex(which);
     assert.ok(k >= at, words);
     for (; at < k; ++at) await page.keyboard.press('ArrowRight');
@@ -46,6 +47,7 @@ test('the live region says a comparison, a call and a return in words', async ()
       const said = document.querySelector('#picture [aria-live="polite"]');
       const box = said.getBoundingClientRect();
       return { text: said.textContent, width: box.width, height: box.height,
+               mark: document.querySelector('#picture svg.bars .mark')?.textContent || null,
                caption: document.querySelector('#picture figcaption').textContent };
     });
     // The code panel's line follows the step's words in the same region.
@@ -54,6 +56,7 @@ test('the live region says a comparison, a call and a return in words', async ()
     assert.ok(region.width <= 1 && region.height <= 1, JSON.stringify(region));
     assert.ok(!region.caption.includes(words), region.caption);
     assert.equal(now.quote, records[k].text);
+    if (mark) assert.equal(region.mark, mark);
   }
   await page.close();
 });

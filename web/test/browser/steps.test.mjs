@@ -277,7 +277,7 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
   await page.keyboard.press('ArrowRight');
   assert.equal((await drawn(page)).step.split(' ')[0], '3');
   await page.keyboard.press('n');  // to the end of the pass
-  assert.match(await page.textContent('#picture figcaption'), /^po przebiegu 1 \(/);
+  assert.match(await page.textContent('#picture figcaption'), /^Program wypisał:po przebiegu 1 \(/);
   // On to the last pass's end, and from there to the sort's summary, not
   // past it to the search.
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
