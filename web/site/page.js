@@ -16,6 +16,7 @@ import { keepOffline } from './offline.js';
 import { missingForProgram, missingForThreads } from './features.js';
 import { kThreadsBuilt } from './program-files.js';
 import { addRandomNumbers } from './random-numbers.js';
+import { kOneCore, sortsOn } from './cores.js';
 
 // On a host without the isolation headers the page may reload here, once.
 await keepOffline(document.getElementById('offline'));
@@ -23,7 +24,7 @@ await keepOffline(document.getElementById('offline'));
 // where nothing is missing. A threaded start that fails sets the second.
 const missing = missingForProgram();
 let withoutThreads = kThreadsBuilt ? missingForThreads()
-                                   : 'ta strona ma w sobie program na jeden wątek';
+                                   : 'ta strona ma tylko wersję programu na jeden rdzeń';
 let threads = withoutThreads === null;
 
 const statusLine = document.getElementById('status');
@@ -67,10 +68,8 @@ picture.onLearnerStep = (states, at) => stepMark.show(states, at);
 // The program takes a thread for each CPU, 16 at most (threads-web.cc).
 const kMostThreads = 16;
 const threadsNotice = () => threads
-  ? 'Sortowanie na ' + Math.min(navigator.hardwareConcurrency || 1, kMostThreads) +
-    ' wątkach.'
-  : withoutThreads[0].toUpperCase() + withoutThreads.slice(1) +
-    ': program działa na jednym wątku.';
+  ? sortsOn(Math.min(navigator.hardwareConcurrency || 1, kMostThreads))
+  : withoutThreads[0].toUpperCase() + withoutThreads.slice(1) + ': ' + kOneCore;
 statusLine.textContent = missing ? '' : threadsNotice();
 // The plot's runs take the program as the terminal's runs do now.
 new CostPlot(document.getElementById('growth'), { threads: () => threads, missing });
@@ -96,7 +95,7 @@ function programArguments() {
 
 function ended(what) {
   progressLine.textContent = '';
-  const again = againFile ? 'uruchamia te same liczby na jednym wątku.'
+  const again = againFile ? 'uruchamia te same liczby na jednym rdzeniu procesora.'
                           : 'uruchamia go znowu.';
   output.write('\r\n[' + what + ' Enter albo przycisk „Uruchom ponownie” ' +
                again + ']\r\n');
@@ -128,7 +127,7 @@ let heard = false;
 function startedWithoutThreads(what) {
   if (!threads || heard) return false;
   threads = false;
-  withoutThreads = 'program z wątkami nie uruchomił się (' + printable(what) + ')';
+  withoutThreads = 'wersja programu na wiele rdzeni nie uruchomiła się (' + printable(what) + ')';
   start(inputFile, example);
   return true;
 }
@@ -164,7 +163,7 @@ const listener = {
       // to one thread, which needs far less, from the next run on; a file's
       // numbers are offered again at once.
       threads = false;
-      withoutThreads = 'program z wątkami przerwał pracę (' + printable(what) + ')';
+      withoutThreads = 'wersja programu na wiele rdzeni przerwała pracę (' + printable(what) + ')';
       againFile = inputFile;
     }
     return false;

@@ -26,7 +26,7 @@ async function sha256(text) {
 // console shows only on a terminal.
 export async function summary(page) {
   const status = document.getElementById('status').textContent;
-  const threads = status.match(/Sortowanie na (\d+) wątkach/);
+  const threads = status.match(/^Program sortuje na (?:(\d+) rdzeniach|jednym rdzeniu)/);
   return {
     status: page.status,
     workers: page.workers,
@@ -38,7 +38,7 @@ export async function summary(page) {
     err300: page.err.slice(-300),
     statusLine: status,
     // The threads the page said it sorts on; one where it said it runs on one.
-    threads: threads ? Number(threads[1]) : (page.threads ? null : 1),
+    threads: threads ? Number(threads[1] ?? 1) : (page.threads ? null : 1),
     cpus: navigator.hardwareConcurrency,
     isolated: self.crossOriginIsolated,
     sharedMemory: typeof SharedArrayBuffer === 'function',

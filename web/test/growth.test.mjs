@@ -137,12 +137,12 @@ test('the plot\'s runs: a point at the program\'s end, a fault otherwise, one th
      [{ fault: 'program zakończył działanie bez wyniku, kod wyjścia 0' }], [true], null],
     ['cannot start on threads', (l, o) => (o.threads ? l.error('brak pamięci') : answer(l)), true,
      [{ point }, { point }], [true, false, false],
-     'program z wątkami nie uruchomił się (brak pamięci)'],
+     'wersja programu na wiele rdzeni nie uruchomiła się (brak pamięci)'],
     ['aborts on threads after it has written', (l, o) => {
       if (!o.threads) return answer(l);
       l.out(bytes('x'));
       l.abort('OOM');
-    }, true, [{ point }, { point }], [true, false, false], 'program z wątkami przerwał pracę (OOM)'],
+    }, true, [{ point }, { point }], [true, false, false], 'wersja programu na wiele rdzeni przerwała pracę (OOM)'],
     ['fails on one thread after it has written', (l) => { l.out(bytes('x')); l.error('zepsuty'); },
      false, [{ fault: 'zepsuty' }], [false], null],
     ['aborts on one thread', (l) => l.abort('OOM'), false, [{ fault: 'OOM' }], [false], null],

@@ -27,8 +27,8 @@ export class CostRuns {
     const threads = this.threads() && this.withoutThreads === null;
     const outcome = await this.once(input, threads, onProgress);
     if (!threads || !(outcome.unheard || outcome.aborted)) return outcome;
-    this.withoutThreads = (outcome.unheard ? 'program z wątkami nie uruchomił się ('
-                                           : 'program z wątkami przerwał pracę (') +
+    this.withoutThreads = (outcome.unheard ? 'wersja programu na wiele rdzeni nie uruchomiła się ('
+                                           : 'wersja programu na wiele rdzeni przerwała pracę (') +
                           outcome.fault + ')';
     return this.once(input, false, onProgress);
   }

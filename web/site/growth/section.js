@@ -5,6 +5,7 @@
 // with a table of the same for a screen reader. The small sizes run on a
 // click, the large ones on another, with the program's progress shown.
 import { el } from '../element.js';
+import { sortsOn } from '../cores.js';
 import { drawPanel, swatch } from './plot.js';
 import { decadeSpan, countLabel, powerLabel, timePowerLabel } from './scale.js';
 import { CostRuns } from './runs.js';
@@ -154,11 +155,9 @@ export class CostPlot {
 
   threadsWords() {
     if (this.runs.withoutThreads) {
-      return 'Pomiary na jednym wątku: ' + this.runs.withoutThreads + '.';
+      return 'Pomiary na jednym rdzeniu procesora: ' + this.runs.withoutThreads + '.';
     }
-    return this.runs.threads()
-      ? `Sortowanie na ${Math.min(navigator.hardwareConcurrency || 1, kMostThreads)} wątkach.`
-      : 'Sortowanie na jednym wątku.';
+    return sortsOn(this.runs.threads() ? Math.min(navigator.hardwareConcurrency || 1, kMostThreads) : 1);
   }
 
   redraw() {

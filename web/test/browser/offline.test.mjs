@@ -28,7 +28,7 @@ test('the page of one file runs from disk, exactly and with no request; the site
     const file = pathToFileURL(path.join(root, 'build-web/wyszukiwanie_binarne.html')).href;
     await page.goto(file + '?test');
     await waitForGreeting(page);
-    assert.match(await page.textContent('#status'), /program na jeden wątek: program działa na jednym wątku/);
+    assert.match(await page.textContent('#status'), /wersję programu na jeden rdzeń: program liczy na jednym rdzeniu procesora/);
     await typeReadmeExample(page);
     // The steps drawn from a file given to it, as on the site.
     await page.check('#steps');
@@ -165,8 +165,10 @@ test('on a plain static host the page isolates itself, then works offline, and t
       await oneThreadSaid(page, run);
     } else {
       const cpus = await page.evaluate(() => navigator.hardwareConcurrency);
-      assert.match(await page.textContent('#status'),
-                   new RegExp(`^Sortowanie na ${Math.min(cpus, kMostThreads)} wątkach`));
+      const most = Math.min(cpus, kMostThreads);
+      assert.match(await page.textContent('#status'), most > 1
+        ? new RegExp(`^Program sortuje na ${most} rdzeniach procesora`)
+        : /^Program sortuje na jednym rdzeniu procesora/);
       assert.equal(run.workers, Math.min(cpus, kMostThreads));
     }
     return run.workers;
@@ -268,7 +270,7 @@ test('on a host that never isolates it, the page reloads once, then runs on one 
       (globalThis.wbPage !== undefined && wbPage.out.startsWith('Program')));
     assert.equal(await page.evaluate(() => Number(sessionStorage.getItem('loads'))), 2);
     assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
-    assert.match(await page.textContent('#status'), /jednym wątku/);
+    assert.match(await page.textContent('#status'), /jednym rdzeniu procesora/);
     await page.close();
   } finally {
     await stop(servers.never);

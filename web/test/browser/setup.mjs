@@ -194,7 +194,7 @@ export function sharedMemory(page) {
 // Where it cannot, the page ran on one thread and said so.
 export async function oneThreadSaid(page, run) {
   assert.equal(run.workers, 0);
-  assert.match(await page.textContent('#status'), /jednym wątku/);
+  assert.match(await page.textContent('#status'), /jednym rdzeniu procesora/);
 }
 
 // `count` random numbers from all over the int32 range, then the 0 and one of

@@ -53,7 +53,7 @@ async function sortSeconds(page) {
 test('without cross-origin isolation or a service worker it runs on one thread and says so', async (t) => {
   const page = await open('plain', { serviceWorkers: false });
   assert.equal(await page.evaluate(() => self.crossOriginIsolated), false);
-  assert.match(await page.textContent('#status'), /jednym wątku/);
+  assert.match(await page.textContent('#status'), /jednym rdzeniu procesora/);
   // Large enough that one thread takes seconds over it on the fastest core
   // we know (about seven on a Zen 5), so that the progress line is due.
   const input = randomNumbers(250000);
@@ -90,7 +90,7 @@ test('a threaded build that cannot start gives way to one thread, which runs the
         } else {
           assert.equal(await page.evaluate(() => wbPage.threads), false);
           assert.match(await page.textContent('#status'),
-                       /^Program z wątkami nie uruchomił się \(\S.*\): program działa na jednym wątku/);
+                       /^Wersja programu na wiele rdzeni nie uruchomiła się \(\S.*\): program liczy na jednym rdzeniu procesora/);
           await typeKeys(page, '5 3 8 0 8\n');
           await pressAtPause(page);
           const run = await result(page);
@@ -149,7 +149,7 @@ test('a threaded run that aborts part way offers the same numbers on one thread'
   const aborted = await result(page);
   assert.equal(aborted.status, 134);
   await page.waitForFunction(() => wbPage.screen().join('\n')
-    .includes('uruchamia te same liczby na jednym wątku'));
+    .includes('uruchamia te same liczby na jednym rdzeniu procesora'));
   assert.equal(await page.evaluate(() => wbPage.threads), false);
   await page.evaluate(() => window.heldBack.release());
   await page.keyboard.press('Enter');
@@ -158,7 +158,7 @@ test('a threaded run that aborts part way offers the same numbers on one thread'
   assert.equal(again.out, nativeRun(input).out);
   assert.equal(again.workers, 0);
   assert.match(await page.textContent('#status'),
-               /^Program z wątkami przerwał pracę \(OOM\): program działa na jednym wątku/);
+               /^Wersja programu na wiele rdzeni przerwała pracę \(OOM\): program liczy na jednym rdzeniu procesora/);
   await page.close();
 });
 
@@ -182,7 +182,7 @@ test('isolated without SharedArrayBuffer it runs on one thread; without SIMD128 
     servers.changed = site.server;
     try {
       const page = await open('changed');
-      const said = /SharedArrayBuffer\): program działa na jednym wątku/;
+      const said = /SharedArrayBuffer\): program liczy na jednym rdzeniu procesora/;
       assert.equal(await page.evaluate(() => self.crossOriginIsolated), true);
       assert.match(await page.textContent('#status'), said);
       assert.equal(await page.evaluate(() => wbPage.threads), false);
