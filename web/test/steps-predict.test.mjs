@@ -24,7 +24,7 @@ test('each kind of question, judged right and wrong against the next record', ()
     [absent, 4, 'placed', 9, 2, /Tab\[4\] = 9 stoi już na swoim miejscu/],
     [absent, 14, 'placed', -4, 9, /Tab\[1\.\.2\] \(-4, 2\) stoją już/],
     [absent, 14, 'placed', 2, 9, /Tab\[1\.\.2\]/],
-    [absent, 21, 'middle', 2, 3, /srodek = \(1 \+ 4\) div 2 = 2/],
+    [absent, 21, 'middle', 2, 3, /środek = \(1 \+ 4\) div 2 = 2/],
     [absent, 22, 'side', 'left', 'right', /9 > 5: .*na lewo od środka, a tam przedział jest pusty/],
     [absent, 24, 'place', 3, 4, /-1, a 5 stałaby na miejscu 3: między Tab\[2\] = 2 a Tab\[3\] = 9/],
     [found, 13, 'middle', 2, 1, /\(1 \+ 3\) div 2 = 2/],

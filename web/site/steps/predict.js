@@ -86,11 +86,11 @@ function exchangesQuestion(states, at, r) {
 function middleQuestion(r) {
   return {
     kind: 'middle',
-    text: `wyszukanie(${r.lower}, ${r.upper}, ${r.sought}): które miejsce będzie środkiem (srodek)?`,
-    number: { min: r.lower, max: r.upper, label: 'srodek' },
+    text: `wyszukanie(${r.lower}, ${r.upper}, ${r.sought}): które miejsce będzie środkiem?`,
+    number: { min: r.lower, max: r.upper, label: 'środek' },
     right: (v) => v === r.middle,
     answer: String(r.middle),
-    why: `srodek = (${r.lower} + ${r.upper}) div 2 = ${r.middle}.`,
+    why: `środek = (${r.lower} + ${r.upper}) div 2 = ${r.middle}.`,
   };
 }
 
@@ -106,7 +106,7 @@ function sideQuestion(r) {
                                                 : `w przedziale ${lower}..${upper}`);
   return {
     kind: 'side',
-    text: `${call}: srodek = ${r.middle}, Tab[${r.middle}] = ${r.value}. Co dalej?`,
+    text: `${call}: środek = ${r.middle}, Tab[${r.middle}] = ${r.value}. Co dalej?`,
     choices: [{ value: 'left', label: `W lewo (${label(r.lower, r.middle - 1)})` },
               { value: 'right', label: `W prawo (${label(r.middle + 1, r.upper)})` },
               { value: 'found', label: 'Znaleziona' }],

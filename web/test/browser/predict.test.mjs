@@ -79,18 +79,18 @@ test('Przewiduj asks before a step, judges the answer against the program\'s ste
   await page.keyboard.press('w');
   await page.keyboard.press('ArrowLeft');
   assert.equal((await asked(page)).step, '22 z 26');
-  // The search's questions: srodek typed, the way on chosen, the place
+  // The search's questions: the middle typed, the way on chosen, the place
   // of the absent number typed.
   await page.keyboard.press('ArrowRight');
   assert.equal((await asked(page)).question,
-               'wyszukanie(1, 4, 5): które miejsce będzie środkiem (srodek)?');
+               'wyszukanie(1, 4, 5): które miejsce będzie środkiem?');
   await page.keyboard.type('3');
   await page.keyboard.press('Enter');
   now = await asked(page);
-  assert.equal(now.feedback, 'Nie tym razem: to 2. srodek = (1 + 4) div 2 = 2.');
+  assert.equal(now.feedback, 'Nie tym razem: to 2. środek = (1 + 4) div 2 = 2.');
   assert.equal(now.step, '23 z 26');
   await page.keyboard.press('ArrowRight');
-  assert.equal((await asked(page)).question, 'wyszukanie(3, 4, 5): srodek = 3, Tab[3] = 9. Co dalej?');
+  assert.equal((await asked(page)).question, 'wyszukanie(3, 4, 5): środek = 3, Tab[3] = 9. Co dalej?');
   await page.click('#picture .predict-question button', { hasText: 'W lewo' });
   assert.match((await asked(page)).feedback, /^Dobrze\. 9 > 5: szukana może być tylko na lewo/);
   // The empty range: nothing to foresee, so no question.
