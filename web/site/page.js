@@ -17,6 +17,7 @@ import { missingForProgram, missingForThreads } from './features.js';
 import { kThreadsBuilt } from './program-files.js';
 import { addRandomNumbers } from './random-numbers.js';
 import { kOneCore, sortsOn } from './cores.js';
+import { ShareLink } from './share.js';
 
 // On a host without the isolation headers the page may reload here, once.
 await keepOffline(document.getElementById('offline'));
@@ -35,6 +36,8 @@ const stepsSwitch = document.getElementById('steps');
 const terminalBox = document.getElementById('terminal');
 const picture = new StepsPicture(document.getElementById('picture'));
 const messages = new ProgramMessages(document.getElementById('messages'));
+const share = new ShareLink(document.getElementById('toolbar'));
+const stepsAgain = document.getElementById('steps-again');
 
 // The run under way or last ended, and what belongs to it.
 let run = null;
@@ -46,6 +49,7 @@ let typed = false;         // a key reached the run's input
 let example = null;        // the example the run was given, for the address
 let ownNumbers = false;    // the address holds the run's own numbers, not a link's
 let inputFile = null;      // the file it was given, to start it again
+let replay = null;         // keys for a new run to take as typed, once it has spoken
 // After a threaded run aborted: its file, which Enter and the button run
 // again on one thread (null: the terminal, as after any run).
 let againFile = null;
@@ -137,6 +141,11 @@ const listener = {
     heard = true;
     watcher?.out(bytes, at);
     output.write(bytes);
+    if (replay !== null && fromTerminal) {
+      const keys = replay;
+      replay = null;
+      takeKeys(keys);
+    }
     if (said.length < kKeptMost && example === null) {
       said += latin1.decode(bytes.subarray(0, kKeptMost - said.length));
       shareRun();
@@ -201,8 +210,10 @@ function start(file, chosen = null) {
   statusLine.textContent = threadsNotice();
   inputFile = file;
   againFile = null;
+  replay = null;
   heard = false;
   againButton.disabled = true;
+  stepsAgain.hidden = true;
   watcher?.started();
   line = new LineDiscipline();
   progress = new ProgressReader();
@@ -248,7 +259,8 @@ function shareRun() {
   keepAddress();
 }
 
-term.onData((data) => {
+term.onData((data) => takeKeys(data));
+function takeKeys(data) {
   if (!run || !run.running) {
     if (data.includes('\r')) startAgain();
     return;
@@ -274,14 +286,16 @@ term.onData((data) => {
     inputEnded = true;
     run.end();
   }
-});
+}
 
 // The address says what the page shows: a shared link opens on it. Its
 // history entry says when the numbers are a run's own (typed, or from a
 // file), which a reload keeps and a link opened anew has not.
 const kOwnNumbers = 'wyszukiwanie_binarne.own-numbers';
 function keepAddress() {
-  const hash = writeAddress({ steps: stepsSwitch.checked, ...example });
+  const fields = { steps: stepsSwitch.checked, ...example };
+  const hash = writeAddress(fields);
+  share.show(fields);
   history.replaceState(ownNumbers ? kOwnNumbers : null, '',
                        location.pathname + location.search + (hash === '#' ? '' : hash));
 }
@@ -293,6 +307,13 @@ function startExample(numbers, sought, steps = true) {
   start(new Blob([exampleInput({ numbers, sought })]), { numbers, sought });
 }
 
+// An example chosen on the page is to be stepped through: the picture
+// takes the keys, not the terminal.
+function startExampleHere(numbers, sought) {
+  startExample(numbers, sought);
+  picture.focus();
+}
+
 // The switch applies at once to a run still waiting for its first input;
 // else from the next run, as the picture says.
 stepsSwitch.addEventListener('change', () => {
@@ -301,6 +322,22 @@ stepsSwitch.addEventListener('change', () => {
   } else {
     picture.setNextRunOn(stepsSwitch.checked);
     keepAddress();
+    // Steps wanted for numbers already given: offered at once, rather
+    // than a run to type them into again.
+    stepsAgain.hidden = !(stepsSwitch.checked && run && !picture.on &&
+                          (inputFile || (typed && given?.text)));
+  }
+});
+
+// The same input again, now with the steps: the file, or the keys typed,
+// which the new run takes as if typed anew (the rest may still be typed).
+stepsAgain.querySelector('button').addEventListener('click', () => {
+  if (inputFile) {
+    start(inputFile, ownNumbers ? null : example);
+  } else {
+    const keys = given.text.replace(/\n/g, '\r');
+    start(null);
+    replay = keys;
   }
 });
 
@@ -309,10 +346,10 @@ for (const { label, numbers, sought } of kExamples) {
   const button = document.createElement('button');
   button.type = 'button';
   button.textContent = label;
-  button.addEventListener('click', () => startExample(numbers, sought));
+  button.addEventListener('click', () => startExampleHere(numbers, sought));
   examplesBox.appendChild(button);
 }
-addRandomNumbers(examplesBox, startExample);
+addRandomNumbers(examplesBox, startExampleHere);
 
 fileInput.addEventListener('change', () => {
   if (fileInput.files.length > 0) start(fileInput.files[0]);

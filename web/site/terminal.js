@@ -37,6 +37,9 @@ export function openTerminal(element, resized) {
   const fit = new FitAddon.FitAddon();
   term.loadAddon(fit);
   term.open(element);
+  // The scroll area would be a second Tab stop with no name; the
+  // textarea is the terminal's one.
+  element.querySelector('.xterm-viewport')?.setAttribute('tabindex', '-1');
   fitFont(term, fit);
   // Tab leaves the terminal for the page's buttons, as on any page.
   term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');

@@ -38,6 +38,7 @@ test('the worksheets: the data, and a blank row for each pass and each call', ()
   assert.deepEqual(sort.rows, [['0', '', '3', '1', '2'], ['1', '', '', '', ''],
                                ['2', '', '', '', ''], ['3', '', '', '', '']]);
   assert.deepEqual(search.data, ['Tablica po sortowaniu (3 liczby): 1, 2, 3', 'Szukana liczba: 2']);
+  assert.deepEqual(search.slots, [1, 2, 3]);
   assert.deepEqual(search.rows.map((row) => row.join('|')), ['1||||||']);
   for (const [name, records] of [['a large table', fixture('large.jsonl')],
                                  ['no records yet', '']]) {

@@ -37,7 +37,9 @@ export function toMarkdown({ header, rows }) {
 // The worksheets of a run: { sort, search }, each { title, data, steps,
 // header, rows } or null where the run has none (a large table, no
 // search yet). The rows are blank but for the table before the sort; the
-// search's has a row for each call the program made.
+// search's has a row for each call the program made, and its `slots` are
+// the sorted table, to print under their positions: a student finds
+// Tab[środek] without counting.
 export function worksheets(states) {
   const table = passTable(states, { blank: true });
   if (!table) return { sort: null, search: null };
@@ -59,6 +61,7 @@ export function worksheets(states) {
     title: 'Karta pracy: wyszukiwanie binarne',
     data: [`Tablica po sortowaniu (${counted(start.n, kNumbers)}): ${last.values.join(', ')}`,
            `Szukana liczba: ${sought}`],
+    slots: last.values.slice(),
     steps: ['Pierwsze wywołanie to wyszukanie(1, n, szukana). W każdym wywołaniu wpisz ' +
             'początek i koniec przedziału, środek = (początek + koniec) div 2 i Tab[środek], ' +
             'porównaj Tab[środek] z szukaną i zapisz, gdzie szukasz dalej.',
@@ -120,9 +123,18 @@ export class PassTableDownloads {
     el(box, 'h2', { id: 'worksheet-title' }, sheet.title);
     el(box, 'p', { class: 'worksheet-name' }, 'Imię i nazwisko: ________________________');
     for (const line of sheet.data) el(box, 'p', {}, line);
+    if (sheet.slots) {
+      const slots = el(box, 'table', { class: 'worksheet-slots' });
+      const positions = el(el(slots, 'thead'), 'tr');
+      el(positions, 'th', { scope: 'row' }, 'pozycja');
+      for (let k = 1; k <= sheet.slots.length; ++k) el(positions, 'th', { scope: 'col' }, String(k));
+      const values = el(el(slots, 'tbody'), 'tr');
+      el(values, 'th', { scope: 'row' }, 'Tab[pozycja]');
+      for (const value of sheet.slots) el(values, 'td', {}, String(value));
+    }
     const steps = el(box, 'ol');
     for (const line of sheet.steps) el(steps, 'li', {}, line);
-    const table = el(box, 'table');
+    const table = el(box, 'table', { class: 'worksheet-rows' });
     const head = el(el(table, 'thead'), 'tr');
     for (const cell of sheet.header) el(head, 'th', { scope: 'col' }, cell);
     const body = el(table, 'tbody');

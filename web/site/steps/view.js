@@ -35,6 +35,7 @@ export class StepsPicture {
   build() {
     const s = this.section;
     s.replaceChildren();
+    s.tabIndex = -1;
     el(s, 'h2', { id: 'picture-title' }, 'Kroki programu');
     this.largeMode = new LargeMode(s, () => this.render());
     this.note = el(s, 'p', { class: 'picture-note' });
@@ -56,8 +57,7 @@ export class StepsPicture {
     this.large = el(s, 'div', { class: 'large' });
     this.calls = el(s, 'div', { class: 'calls' });
     this.code = new CodePanel(s);
-    this.said = el(s, 'p', { class: 'said', 'aria-live': 'polite',
-                             'aria-label': 'Opis kroku' });
+    this.said = el(s, 'p', { class: 'said', 'aria-live': 'polite' });
     this.downloads = new PassTableDownloads(s, () => this.states);
     this.controls.addKeysHelp();
   }
@@ -102,6 +102,22 @@ export class StepsPicture {
   }
 
   act(command) {
+    const focused = document.activeElement;
+    this.actOn(command);
+    // A button that disables itself (at the end, say) would drop focus to
+    // the body, where the picture's keys no longer reach.
+    if (focused?.disabled || document.activeElement === document.body) this.focus();
+  }
+
+  // The picture takes the keys: its drawing where one is shown, else the
+  // section itself.
+  focus() {
+    const svg = this.bars.svg;
+    if (!svg.classList.contains('gone') && svg.getClientRects().length > 0) svg.focus();
+    else this.section.focus();
+  }
+
+  actOn(command) {
     if (command === 'faster' || command === 'slower') {
       this.setSpeed(this.playback.speed + (command === 'faster' ? 1 : -1));
       return;

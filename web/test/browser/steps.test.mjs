@@ -389,7 +389,7 @@ test('the pass table downloads as CSV and Markdown, blank for students, and as w
       const box = document.querySelector('#picture .worksheet');
       return { shown: !box.hidden, title: box.querySelector('h2').textContent,
                text: box.textContent,
-               rows: [...box.querySelectorAll('tbody tr')].map((tr) =>
+               rows: [...box.querySelectorAll('.worksheet-rows tbody tr')].map((tr) =>
                  [...tr.children].map((cell) => cell.textContent)) };
     });
   };

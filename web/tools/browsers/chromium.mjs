@@ -21,6 +21,8 @@ class ChromiumPage extends Page {
   clickNth(selector, index) { return this.page.locator(selector).nth(index).click(); }
   setInputFiles(selector, files) { return this.page.setInputFiles(selector, files); }
   screenshot(file) { return this.page.screenshot({ path: file }); }
+  // The page printed as its print style sheet has it, on 'A4' or 'Letter'.
+  pdf(paper) { return this.page.pdf({ format: paper, printBackground: true }); }
   emulateReducedMotion(on) { return this.page.emulateMedia({ reducedMotion: on ? 'reduce' : null }); }
   close() { return this.page.close(); }
 }
@@ -42,7 +44,8 @@ export async function launchChromium(programs, options, work) {
   });
   return {
     capabilities: { emulateReducedMotion: true, reducedMotionAtLaunch: true,
-                    consoleFromStart: true, requests: 'driver', reloadTypeAfterIsolation: true },
+                    consoleFromStart: true, requests: 'driver', reloadTypeAfterIsolation: true,
+                    printToPdf: true },
     newPage: async (browser) => new ChromiumPage(browser, await context.newPage()),
     close: () => context.close(),
   };

@@ -30,6 +30,11 @@ class FirefoxPage extends Page {
     for (const m of modifiers.reverse()) await this.page.keyboard.up(m);
   }
 
+  // Printed through WebDriver BiDi's browsingContext.print.
+  async pdf(paper) {
+    return Buffer.from(await this.page.pdf({ format: paper.toLowerCase(), printBackground: true }));
+  }
+
   async clickNth(selector, index) {
     const all = await this.page.$$(selector);
     await all[index].click();
@@ -69,7 +74,8 @@ export async function launchFirefox(programs, options, work) {
     // Media emulation needs CDP, which Firefox does not speak; its pref
     // for reduced motion is read at launch.
     capabilities: { emulateReducedMotion: false, reducedMotionAtLaunch: true,
-                    consoleFromStart: true, requests: 'driver', reloadTypeAfterIsolation: true },
+                    consoleFromStart: true, requests: 'driver', reloadTypeAfterIsolation: true,
+                    printToPdf: true },
     newPage: async (b) => new FirefoxPage(b, await browser.newPage()),
     close: () => browser.close(),
   };

@@ -60,6 +60,13 @@ class WebKitPage extends Page {
     return answer ? answer.value : null;
   }
 
+  // WebDriver's Print Page, where WebKitWebDriver answers it; sizes in cm.
+  async pdf(paper) {
+    const pageSize = paper === 'A4' ? { width: 21, height: 29.7 } : { width: 21.59, height: 27.94 };
+    const driver = await this.use();
+    return Buffer.from(await driver.printPage({ pageSize, background: true }), 'base64');
+  }
+
   async evaluateExpression(text) {
     const value = await this.script(text);
     await this.collect();
