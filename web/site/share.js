@@ -44,8 +44,8 @@ export class ShareLink {
       this.field.hidden = false;
       this.field.focus();
       this.field.select();
-      this.said.textContent = 'Przeglądarka nie pozwala kopiować: link jest zaznaczony ' +
-                              'obok, skopiuj go ręcznie.';
+      this.said.textContent = 'Przeglądarka nie pozwala kopiować: link w polu jest ' +
+                              'zaznaczony, skopiuj go ręcznie.';
     }
   }
 }
