@@ -129,7 +129,7 @@ export class PassTableDownloads {
       el(positions, 'th', { scope: 'row' }, 'pozycja');
       for (let k = 1; k <= sheet.slots.length; ++k) el(positions, 'th', { scope: 'col' }, String(k));
       const values = el(el(slots, 'tbody'), 'tr');
-      el(values, 'th', { scope: 'row' }, 'Tab[pozycja]');
+      el(values, 'th', { scope: 'row' }, 'Tab');
       for (const value of sheet.slots) el(values, 'td', {}, String(value));
     }
     const steps = el(box, 'ol');

@@ -93,7 +93,7 @@ test('each worksheet prints on one A4 page and one Letter page, the positions ab
   const slots = await page.evaluate(() => [...document.querySelectorAll(
     '#picture .worksheet-slots tr')].map((tr) => [...tr.children].map((c) => c.textContent)));
   assert.deepEqual(slots, [['pozycja', ...kWidest.map((_, k) => String(k + 1))],
-                           ['Tab[pozycja]', ...sorted.map(String)]]);
+                           ['Tab', ...sorted.map(String)]]);
   await page.close();
 });
 
