@@ -119,6 +119,7 @@ export class PassTableDownloads {
     const sheet = worksheets(states)[name];
     if (!sheet) return;
     const box = this.sheet;
+    this.opener = this.sheetButtons[name];
     box.replaceChildren();
     el(box, 'h2', { id: 'worksheet-title' }, sheet.title);
     el(box, 'p', { class: 'worksheet-name' }, 'Imię i nazwisko: ________________________');
@@ -156,10 +157,14 @@ export class PassTableDownloads {
     box.scrollIntoView?.({ block: 'nearest' });
   }
 
+  // Closed from its own button, the focus goes back to the button that
+  // opened it rather than to the body.
   hideSheet() {
+    const within = this.sheet.contains(document.activeElement);
     this.sheet.hidden = true;
     this.sheet.replaceChildren();
     document.body.classList.remove('worksheet-shown');
+    if (within && this.opener && !this.opener.hidden) this.opener.focus();
   }
 
   download(states, { blank, markdown }) {

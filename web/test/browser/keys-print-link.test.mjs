@@ -14,7 +14,7 @@ const focusIn = (page) => page.evaluate(() => {
 });
 const stepAt = async (page) => Number((await drawn(page)).step.split(' ')[0]);
 
-test('focus stays on the picture after a button disables itself and after an example', async (t) => {
+test('focus stays on the picture after a button disables itself, an example, a worksheet closed', async (t) => {
   const page = await open();
   await page.click('#examples button', { hasText: 'Odwrócone' });
   // Before the run's steps have come, as after them.
@@ -43,6 +43,11 @@ test('focus stays on the picture after a button disables itself and after an exa
       assert.equal(await stepAt(page), 1);
     });
   }
+  // A worksheet closed from its button: back to the button that opened it.
+  await page.click('#picture [data-sheet="search"]');
+  await page.focus('#picture .worksheet-actions button:last-child');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.sheet), 'search');
   // The terminal is one Tab stop: Tab from its input leaves it.
   await page.focus('#terminal textarea');
   await page.keyboard.press('Tab');
