@@ -8,15 +8,19 @@
 import { el } from '../element.js';
 import { PlaceMark } from './search-drawn.js';
 
-const kWidth = 600;                  // the drawing, in its own units
-const kMarkFont = 12;
-const kSlotFont = 12;
-const kPlot = 170;
+// The drawing's units are the screen's pixels: it is made for the width
+// it has, so that a phone's or a projector's labels keep their size.
+const kNoWidth = 600;                // before the page has laid it out
+const kEdge = 4;                     // room at either end
+// Labels' sizes in px, outside the large mode and in it; none smaller
+// than the least while the slots leave room.
+const kFonts = { mark: 12, slot: 12, value: 13, least: 12 };
+const kLargeFonts = { mark: 18, slot: 18, value: 20, least: 14 };
 // A digit's width in ems, with room to spare for the widest font the
 // engines fall back to; a line's height in ems.
 const kDigitEm = 0.66;
 const kLineEm = 1.3;
-
+let drawnWidth = kNoWidth;           // the drawing's width now
 // Patterns, so that no state is told by its colour alone.
 function addPatterns(svg) {
   const defs = el(svg, 'defs');
@@ -32,26 +36,27 @@ function addPatterns(svg) {
   hatch('picture-range', '#ffe08a', -45);
 }
 
-// Where each band lies for labels `font` units high.
-function layout(font) {
-  const marks = kMarkFont * kLineEm + 4;          // the words over the bars
-  const plotTop = marks + font * kLineEm + 8;      // values over positive bars
-  const plotBottom = plotTop + kPlot;
+// Where each band lies: `value` is the height the values' labels take
+// over (and under) the bars, `plot` the bars' own.
+function layout({ mark, slot, value, plot }) {
+  const marks = mark * kLineEm + 4;               // the words over the bars
+  const plotTop = marks + value + 8;               // values over positive bars
+  const plotBottom = plotTop + plot;
   // Some engines round a small label's box up by a pixel or two.
-  const slots = plotBottom + font * kLineEm + 10;  // values under negative bars
-  const strip = slots + kSlotFont * kLineEm + 2;   // the range or the tail
+  const slots = plotBottom + value + 10;           // values under negative bars
+  const strip = slots + slot * kLineEm + 2;        // the range or the tail
   const name = strip + 12;                         // and its name
-  return { marks, plotTop, plotBottom, slots, strip, name,
-           height: name + kSlotFont * kLineEm + 2 };
+  return { marks, plotTop, plotBottom, slots, strip, name, mark,
+           height: name + mark * kLineEm + 2 };
 }
 
 // `text` centred on `x` as far as the drawing lets it: a word near an
 // edge is moved in rather than cut.
 export function centreWithin(text, x) {
   const width = text.getComputedTextLength?.() ||
-    text.textContent.length * kMarkFont * 0.62;
+    text.textContent.length * kFonts.mark * 0.62;
   const half = width / 2 + 2;
-  text.setAttribute('x', String(Math.max(half, Math.min(kWidth - half, x))));
+  text.setAttribute('x', String(Math.max(half, Math.min(drawnWidth - half, x))));
 }
 
 // The motion's length, from the stylesheet (none where motion is reduced).
@@ -64,7 +69,7 @@ export class BarsPicture {
   // The drawing goes at the end of `figure`, named by its caption's id.
   constructor(figure, captionId) {
     // The picture takes the keys once reached with Tab.
-    this.svg = el(figure, 'svg', { viewBox: `0 0 ${kWidth} ${layout(13).height}`,
+    this.svg = el(figure, 'svg', { viewBox: `0 0 ${kNoWidth} 300`,
                                    role: 'img', tabindex: '0',
                                    'aria-labelledby': captionId,
                                    class: 'bars' });
@@ -72,12 +77,30 @@ export class BarsPicture {
     this.layer = el(this.svg, 'g', { class: 'layer' });
     this.bars = new Map(); // bar id -> its <g>
     this.barsOf = null;    // the sort state the bars were made for
+    this.madeFor = '';     // and the width and mode
+    this.shown = null;     // the state drawn last, and its run's states
+    // A phone turned, a window resized: the drawing made anew for its width.
+    if (globalThis.ResizeObserver) {
+      // Drawn in the next frame: a change of size within the observer's
+      // own call would be a loop it reports.
+      new ResizeObserver(() => requestAnimationFrame(() => {
+        if (this.shown && this.madeFor !== this.size()) this.draw(...this.shown);
+      })).observe(this.svg);
+    }
+  }
+
+  // The width the drawing has on the page, and whether it is shown large.
+  size() {
+    // Whole pixels, never more than it has: a label's size stays its own.
+    const width = Math.floor(this.svg.getBoundingClientRect().width) || kNoWidth;
+    return `${width} ${Boolean(this.svg.closest('.large-mode'))}`;
   }
 
   // A new run: its bars are made anew.
   clear() {
     this.bars.clear();
     this.barsOf = null;
+    this.shown = null;
     this.layer.replaceChildren();
   }
 
@@ -90,10 +113,18 @@ export class BarsPicture {
   draw(state, states) {
     this.svg.classList.remove('gone');
     const n = state.n;
-    const slot = (kWidth - 20) / Math.max(n, 1);
-    const x = (k) => 10 + (k - 1) * slot;  // slot k's left edge
+    const size = this.size();
+    drawnWidth = parseInt(size, 10);
+    const slot = (drawnWidth - 2 * kEdge) / Math.max(n, 1);
+    const x = (k) => kEdge + (k - 1) * slot;  // slot k's left edge
     const start = states.find((s) => s.kind === 'sort');
-    if (this.barsOf !== start) this.make(start, slot, x);
+    const made = this.barsOf !== start || this.madeFor !== size;
+    if (made) this.make(start, slot, x, size);
+    // Only a step to the next state or the one before slides its bars: a
+    // jump, or a drawing made anew, puts them in their slots at once.
+    const before = this.shown && this.shown[1] === states ? states.indexOf(this.shown[0]) : -1;
+    const stepped = !made && Math.abs(states.indexOf(state) - before) === 1;
+    this.shown = [state, states];
 
     // Where the search is, if it has begun.
     const call = state.calls[state.calls.length - 1];
@@ -121,7 +152,13 @@ export class BarsPicture {
       g.classList.toggle('equal', Boolean(result && result.equalFrom > 0 &&
                                           k >= result.equalFrom && k <= result.equalTo));
     });
-    if (moved.length === 2 && Math.abs(moved[0][1] - moved[0][2]) === 1) this.swap(moved);
+    // One exchange slides; anything else (a jump, a step back over a
+    // pass's start) would slide many bars across each other's labels.
+    if (stepped && moved.length === 2 && Math.abs(moved[0][1] - moved[0][2]) === 1) {
+      this.swap(moved);
+    } else if (moved.length > 0 || made) {
+      this.settle();
+    }
     // The sorted tail, bracketed and named.
     const tail = sortedFrom > 0 && !inSearch;
     this.sortedBox.classList.toggle('gone', !tail);
@@ -162,8 +199,9 @@ export class BarsPicture {
 
   // The bars of the sort state `start`, its slot numbers and the bands
   // for the range, the tail and the words over the bars.
-  make(start, slot, x) {
+  make(start, slot, x, size) {
     this.barsOf = start;
+    this.madeFor = size;
     this.layer.replaceChildren();
     this.bars.clear();
     const values = start.values;
@@ -172,46 +210,73 @@ export class BarsPicture {
     const least = Math.min(0, ...values);
     const span = most - least || 1;
     const widest = Math.max(...values.map((v) => String(v).length), 1);
-    // A value's label no wider than its slot.
-    const font = Math.min(13, (slot * 0.9) / (widest * kDigitEm));
-    const at = layout(font);
-    this.svg.setAttribute('viewBox', `0 0 ${kWidth} ${at.height}`);
-    const zero = at.plotTop + kPlot * most / span;
-    const slotFont = Math.min(kSlotFont, (slot * 0.9) / (String(n).length * kDigitEm));
+    const large = size.endsWith('true');
+    const fonts = large ? kLargeFonts : kFonts;
+    // A value's label no wider than its slot; where that would make it too
+    // small, it stands upright along its bar, a line's height across.
+    let font = Math.min(fonts.value, (slot * 0.9) / (widest * kDigitEm));
+    const upright = font < fonts.least;
+    if (upright) font = Math.min(fonts.value, slot / 1.2);
+    const value = upright ? widest * kDigitEm * font : font * kLineEm;
+    // In the large mode the bars take what the window's height leaves for
+    // them beside the controls, the calls and the step's words.
+    const plot = large ? Math.max(120, Math.min(320, Math.round(innerHeight * 0.3))) : 170;
+    const at = layout({ mark: fonts.mark, slot: fonts.slot, value, plot });
+    this.svg.setAttribute('viewBox', `0 0 ${drawnWidth} ${at.height}`);
+    this.svg.style.setProperty('--mark-font', fonts.mark + 'px');
+    const zero = at.plotTop + plot * most / span;
+    const slotFont = Math.min(fonts.slot, slot / (String(n).length * kDigitEm));
     // Slot numbers stay put; bars move over them.
     const axis = el(this.layer, 'g', { class: 'axis' });
-    el(axis, 'line', { x1: '6', x2: String(kWidth - 6), y1: String(zero),
+    el(axis, 'line', { x1: '6', x2: String(drawnWidth - 6), y1: String(zero),
                        y2: String(zero), class: 'zero' });
     for (let k = 1; k <= n; ++k) {
-      el(axis, 'text', { x: String(x(k) + slot / 2), y: String(at.slots + kSlotFont),
+      el(axis, 'text', { x: String(x(k) + slot / 2), y: String(at.slots + fonts.slot),
                          class: 'slot', 'font-size': String(slotFont) }, String(k));
     }
     this.rangeBox = el(this.layer, 'g', { class: 'range gone' });
     el(this.rangeBox, 'rect', { y: String(at.strip + 2), height: '6', class: 'band',
                                 fill: 'url(#picture-range)' });
     el(this.rangeBox, 'rect', { y: String(at.strip), height: '10', class: 'mid' });
-    this.rangeLabel = el(this.rangeBox, 'text', { y: String(at.name + kSlotFont) });
+    this.rangeLabel = el(this.rangeBox, 'text', { y: String(at.name + fonts.mark) });
     this.sortedBox = el(this.layer, 'g', { class: 'tail' });
     el(this.sortedBox, 'line', { y1: String(at.strip + 5), y2: String(at.strip + 5) });
-    this.sortedLabel = el(this.sortedBox, 'text', { y: String(at.name + kSlotFont) },
+    this.sortedLabel = el(this.sortedBox, 'text', { y: String(at.name + fonts.mark) },
                           'posortowane');
     // Each value keeps its bar: ids are slots before the sort. A value's
     // label sits in the band over the plot, or under it for a negative.
     values.forEach((v, id) => {
       const g = el(this.layer, 'g', { class: 'bar', 'data-value': String(v),
                                       'data-slot': String(id + 1) });
-      const h = Math.max(2, kPlot * Math.abs(v) / span);
+      const h = Math.max(2, plot * Math.abs(v) / span);
       const top = v >= 0 ? zero - h : zero;
       el(g, 'rect', { x: String(slot * 0.15), width: String(slot * 0.7),
                       y: String(top), height: String(h) });
-      el(g, 'text', { x: String(slot / 2),
-                      y: String(v >= 0 ? top - 3 - font * 0.3 : top + h + 2 + font),
-                      class: 'value', 'font-size': String(font) }, String(v));
-      g.style.transform = `translate(${x(id + 1)}px, 0)`;
+      if (upright) {
+        const y = v >= 0 ? top - 3 : top + h + 3;
+        el(g, 'text', { x: String(slot / 2), y: String(y), dy: '0.35em',
+                        transform: `rotate(-90 ${slot / 2} ${y})`,
+                        class: `value upright ${v >= 0 ? 'up' : 'down'}`, 'font-size': String(font) }, String(v));
+      } else {
+        el(g, 'text', { x: String(slot / 2),
+                        y: String(v >= 0 ? top - 3 - font * 0.3 : top + h + 2 + font),
+                        class: 'value', 'font-size': String(font) }, String(v));
+      }
       this.bars.set(id, g);
     });
-    this.marks = el(this.layer, 'text', { class: 'mark', y: String(kMarkFont + 2) });
+    this.marks = el(this.layer, 'text', { class: 'mark', y: String(fonts.mark + 2) });
     this.place = new PlaceMark(this.layer, at, centreWithin);
+  }
+
+  // The bars in their slots now, with no motion: none on its way, and no
+  // transition started by the slots just set.
+  settle() {
+    this.svg.classList.add('still');
+    for (const g of this.bars.values()) {
+      for (const animation of g.getAnimations?.() ?? []) animation.cancel();
+    }
+    this.svg.getBoundingClientRect();
+    this.svg.classList.remove('still');
   }
 
   // Two bars exchanged: while they slide across, one rises over the other

@@ -53,7 +53,7 @@ export class PlaceMark {
                                        y2: String(bands.slots + 2) });
     this.caret = el(this.box, 'path', {});
     this.strip = bands.strip;
-    this.label = el(this.box, 'text', { y: String(bands.name + 12) });
+    this.label = el(this.box, 'text', { y: String(bands.name + bands.mark) });
   }
 
   // `x(k)`: slot k's left edge, so that x(k) is the gap before slot k.

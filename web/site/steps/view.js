@@ -55,9 +55,12 @@ export class StepsPicture {
     this.bars = new BarsPicture(figure, 'picture-caption');
     this.caption = el(figure, 'figcaption', { id: 'picture-caption' });
     this.large = el(s, 'div', { class: 'large' });
-    this.calls = el(s, 'div', { class: 'calls' });
-    this.code = new CodePanel(s);
-    this.said = el(s, 'p', { class: 'said', 'aria-live': 'polite' });
+    // The search's calls, the code and the step's words: a column of
+    // their own beside the bars in the large mode.
+    const side = el(s, 'div', { class: 'picture-side' });
+    this.calls = el(side, 'div', { class: 'calls' });
+    this.code = new CodePanel(side);
+    this.said = el(side, 'p', { class: 'said', 'aria-live': 'polite' });
     this.downloads = new PassTableDownloads(s, () => this.states);
     this.controls.addKeysHelp();
   }
