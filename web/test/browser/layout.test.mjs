@@ -53,7 +53,8 @@ function checkEveryStep(page, large) {
       }
       if (large) {
         for (const text of [...box.querySelectorAll('svg.bars text')].filter(shown)) {
-          const px = parseFloat(getComputedStyle(text).fontSize) * text.getScreenCTM().a;
+          const m = text.getScreenCTM();  // upright labels too
+          const px = parseFloat(getComputedStyle(text).fontSize) * Math.hypot(m.a, m.b);
           if (px < 14) faults.push(`step ${step}: "${text.textContent}" is ${px.toFixed(1)} px`);
         }
       }

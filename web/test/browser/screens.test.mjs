@@ -108,7 +108,7 @@ test('on a phone, a projector and a laptop: targets, labels, the large mode on o
                 break;
               }
             }
-            return [b.textContent.trim(), back.map((v, i) => [r, g, bl][i] * a + v * (1 - a)), back];
+            return [b.textContent.trim(), a, back.map((v, i) => [r, g, bl][i] * a + v * (1 - a)), back];
           });
           return {
             targets, buttons,
@@ -117,7 +117,9 @@ test('on a phone, a projector and a laptop: targets, labels, the large mode on o
             controlsBottom: Math.max(bottom('#toolbar'), bottom('#examples')),
           };
         });
-        for (const [name, text, back] of layout.buttons) {
+        // Faded text is what a disabled button has: an enabled one's is whole.
+        for (const [name, alpha, text, back] of layout.buttons) {
+          assert.equal(alpha, 1, `"${name}" drawn at ${alpha}`);
           assert.ok(contrast(text, back) >= 4.5, `"${name}": ${text} on ${back}`);
         }
         if (phone) {
@@ -204,8 +206,10 @@ test('a jump moves no bar, a step back within the search moves nothing', async (
     check('to the search');
     press('end');
     settle();
+    // Where each bar is moved to, as it stands now (a transition's value
+    // included), not its outline, which a mark makes thicker.
     const slots = () => [...box.querySelectorAll('svg.bars .bar')]
-      .map((g) => g.getBoundingClientRect().left);
+      .map((bar) => getComputedStyle(bar).transform);
     const before = slots();
     for (let k = 0; k < 3; ++k) {
       press('back');

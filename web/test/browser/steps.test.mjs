@@ -448,8 +448,8 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   await page.close();
 });
 
-// Two bars exchanged, sampled along their motion: never one through the
-// other.
+// Two bars exchanged, sampled along their motion: never one, or its
+// label, through the other.
 test('exchanged bars move past each other, never through', async () => {
   const page = await open('isolated', { hash: '#kroki=1&liczby=-5,-40,-3,-8,-2,-1&szukana=-3' });
   await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
@@ -465,7 +465,8 @@ test('exchanged bars move past each other, never through', async () => {
       for (let i = 1; i < k; ++i) box.querySelector('[data-do="forward"]').click();
       for (const animation of box.getAnimations({ subtree: true })) animation.finish();
       box.querySelector('[data-do="forward"]').click();
-      const pair = [...box.querySelectorAll('svg.bars .bar.compared rect')];
+      // Each bar with its label.
+      const pair = [...box.querySelectorAll('svg.bars .bar.compared')];
       const moving = box.getAnimations({ subtree: true });
       if (moving.length === 0) {
         found.push(`step ${k + 1}: no motion`);
