@@ -11,7 +11,7 @@ import { PlaceMark } from './search-drawn.js';
 // The drawing's units are the screen's pixels: it is made for the width
 // it has, so that a phone's or a projector's labels keep their size.
 const kNoWidth = 600;                // before the page has laid it out
-const kEdge = 4;                     // room at either end
+const kEdge = 2;                     // room at either end
 // Labels' sizes in px, outside the large mode and in it; none smaller
 // than the least while the slots leave room.
 const kFonts = { mark: 12, slot: 12, value: 13, least: 12 };
@@ -216,7 +216,10 @@ export class BarsPicture {
     // small, it stands upright along its bar, a line's height across.
     let font = Math.min(fonts.value, (slot * 0.9) / (widest * kDigitEm));
     const upright = font < fonts.least;
-    if (upright) font = Math.min(fonts.value, slot / 1.2);
+    // Across, an upright label takes its line's height: up to 1.31 em in
+    // some engines' boxes, and a pixel either side where they round; its
+    // digits themselves are narrower still.
+    if (upright) font = Math.min(fonts.value, (slot - 1.5) / 1.31);
     const value = upright ? widest * kDigitEm * font : font * kLineEm;
     // In the large mode the bars take what the window's height leaves for
     // them beside the controls, the calls and the step's words.
