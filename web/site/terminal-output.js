@@ -84,14 +84,18 @@ function cutPoint(bytes, start, end, columns, needed) {
 // again on the next (back to its first column, the rest of the row
 // erased), so a number typed key by key moves as a whole. A space that
 // would begin a row is left out; a word as wide as the row is cut, as
-// before. Escape sequences go through unread.
-export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0)) {
+// before. Escape sequences go through unread. `carry` is what one write
+// leaves for the next, which the terminal's rows cannot tell: whether a
+// space was left out where the row ended, so that a word typed after it
+// begins the next row rather than joining the word before.
+export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0),
+                             carry = { spaceAtEnd: false }) {
   const out = [];
   let col = column;
   const width = (list) => list.filter((b) => b < 0x80 || b >= 0xc0).length;
   let start = column - width(Array.from(word));  // where the word under way began
   let letters = Array.from(word);
-  let spaceAtEnd = false;  // a space left out where a row ended
+  let spaceAtEnd = carry.spaceAtEnd;  // a space left out where a row ended
   const newRow = () => {
     out.push(kLineFeed);
     col = 0;
@@ -162,6 +166,7 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
     if (c !== 0x08) letters = [];
     start = col - letters.length;
   }
+  carry.spaceAtEnd = spaceAtEnd;
   return Uint8Array.from(out);
 }
 
@@ -178,6 +183,7 @@ export class TerminalOutput {
     this.queue = [];  // byte arrays, and kReset
     this.writing = false;
     this.idleWaiters = [];
+    this.carry = { spaceAtEnd: false };  // from one wrapped write to the next
   }
 
   // Bytes as the program wrote them, or the page's own text.
@@ -245,12 +251,14 @@ export class TerminalOutput {
     const row = buffer.getLine(buffer.baseY + buffer.cursorY);
     const before = row ? row.translateToString(false, 0, column) : '';
     const word = before.slice(before.lastIndexOf(' ') + 1);
-    return wrapAtSpaces(bytes, this.term.cols, column, new TextEncoder().encode(word));
+    return wrapAtSpaces(bytes, this.term.cols, column, new TextEncoder().encode(word),
+                        this.carry);
   }
 
   clear() {
     const term = this.term;
     term.reset();
+    this.carry.spaceAtEnd = false;
     // The screen reader's live region keeps what it has not read out until
     // a key is pressed, and runs from a file press none: it would grow with
     // every run. It starts afresh with the accessibility tree.

@@ -9,11 +9,13 @@ import { wrapAtSpaces } from '../site/terminal-output.js';
 function draw(writes, columns) {
   const rows = [[]];
   let x = 0;
+  const carry = { spaceAtEnd: false };
   for (const piece of writes) {
     const row = rows[rows.length - 1];
     const before = row.slice(0, x).join('');
     const word = new TextEncoder().encode(before.slice(before.lastIndexOf(' ') + 1));
-    const text = new TextDecoder().decode(wrapAtSpaces(new TextEncoder().encode(piece), columns, x, word));
+    const text = new TextDecoder().decode(wrapAtSpaces(new TextEncoder().encode(piece), columns, x, word,
+                                                             carry));
     for (let i = 0; i < text.length; ++i) {
       const c = text[i];
       const escape = /^\x1b\[(\d*)([GK])/.exec(text.slice(i));
@@ -44,6 +46,9 @@ test('a line wider than the terminal wraps at a space, never inside a word', () 
     ['a listing', 8, ['12, 5096, 7, 300\n'], ['12,', '5096, 7,', '300', '']],
     ['a number typed key by key moves whole', 8, ['12, 50', '9', '6', ','], ['12,', '5096,']],
     ['a space where a row ends begins no row', 4, ['abcd efgh ij'], ['abcd', 'efgh', 'ij']],
+    ['so too typed key by key', 5, [...'ab cd ef'], ['ab cd', 'ef']],
+    ['a number typed after it, a line end after that', 5, [...'ab cd 12\n3'], ['ab cd', '12', '3']],
+    ['a line end just after it', 5, [...'ab cd \nef'], ['ab cd', 'ef']],
     ['a line end after it leaves no empty row', 4, ['abcd \nef'], ['abcd', 'ef']],
     ['a word wider than the row is cut, as before', 4, ['abcdefghij'], ['abcd', 'efgh', 'ij']],
     ['escape sequences pass through', 20, ['\r\x1b[Kpostep 5%'], ['postep 5%']],

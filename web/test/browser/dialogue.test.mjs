@@ -3,10 +3,11 @@
 // messages.
 // The setup and how to run it: setup.mjs.
 import assert from 'node:assert/strict';
+import { launch } from '../../tools/browsers.mjs';
 import {
-  delay, drawn, generator, giveFile, kPrompt, nativeRun, nothingForeign, open, pressAtPause,
-  randomNumbers, result, test, typeKeys, typeReadmeExample, waitForGreeting, withoutProgress,
-  words,
+  delay, drawn, engine, generator, giveFile, kPrompt, nativeRun, nothingForeign, open,
+  pressAtPause, randomNumbers, result, servers, test, typeKeys, typeReadmeExample,
+  waitForGreeting, withoutProgress, withSharedMemory, words,
 } from './setup.mjs';
 
 test("the README's example, typed key by key, looks as in the README", async () => {
@@ -16,6 +17,35 @@ test("the README's example, typed key by key, looks as in the README", async () 
   const screen = await page.evaluate(() => wbPage.screen());
   assert.deepEqual(screen.slice(0, lines.length).map((line) => line.trimEnd()), lines);
   await page.close();
+});
+
+// On a phone the terminal wraps at spaces. Typed key by key, a space that
+// falls just past a full row must still part the numbers it stands between.
+test('typed key by key on a phone, a space at a row\'s end still parts two numbers', async () => {
+  const phone = await launch(engine, { viewport: { width: 390, height: 844 },
+                                       sharedMemory: withSharedMemory });
+  try {
+    const page = await phone.newPage();
+    await page.goto(servers.isolated.url + '?test');
+    await waitForGreeting(page);
+    const columns = await page.evaluate(() => wbPage.columns());
+    // A first number, then numbers of four digits, that end exactly at the
+    // row's last column; the next space falls where the row ends.
+    const numbers = ['1'.repeat((columns - 1) % 5 + 1)];
+    while (numbers.join(' ').length < columns) numbers.push(String(1000 + numbers.length));
+    assert.equal(numbers.join(' ').length, columns);
+    numbers.push('56', '78');
+    await typeKeys(page, numbers.join(' ') + '\n0\n');
+    await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
+    const screen = await page.evaluate(() => wbPage.screen());
+    const typed = screen.slice(screen.indexOf('Podaj liczby do posortowania i wyszukania') + 1,
+                               screen.indexOf('0'));
+    assert.deepEqual(typed.join(' ').split(' ').filter((word) => word !== ''), numbers,
+                     `${columns} columns: ${JSON.stringify(typed)}`);
+    await page.close();
+  } finally {
+    await phone.close();
+  }
 });
 
 // Line editing, Ctrl-D, a bad token: the program must read what a console's
