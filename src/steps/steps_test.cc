@@ -110,8 +110,10 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       ConsoleOf({3, 1, 2}, 3),
       "| sortowanie babelkowe: n = 3\n"
       "| przebiegow: 3, porownan w kazdym: 2\n"
-      "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest wieksza\n"
-      "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na miejscu\n"
+      "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+      "wieksza\n"
+      "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
+      "miejscu\n"
       "| pozycja:    1  2  3\n"
       "| Tab:        3  1  2\n"
       "| przebieg 1 z 3:\n"
@@ -157,6 +159,186 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
       "liczb: 1\n"
       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
       "sortowania)\n");
+}
+
+// The whole story of the smallest tables, where most of it has nothing to
+// tell: no table, one number (found and not), two, and a table reversed.
+TEST(Steps, TellTheSmallestTablesWhole) {
+  const struct {
+    std::vector<std::int32_t> values;
+    std::int32_t sought;
+    const char* text;
+  } cases[] = {
+      {{},
+       5,
+       "| sortowanie babelkowe: n = 0\n"
+       "| przebiegow: 0, porownan w kazdym: 0\n"
+       "| przebiegow: 0, porownan: 0, zamian: 0\n"
+       "| zbior jest pusty: nie bylo czego sortowac\n"
+       "| wywolanie 1: wyszukanie(1, 0, 5)\n"
+       "|   (poczatek = 1, koniec = 0, szukana = 5)\n"
+       "|   przedzial 1..0 jest pusty: tu liczby nie ma\n"
+       "| wyszukanie zwraca -1 (nie ma): liczby 5 nie ma w zbiorze\n"
+       "| zbior jest pusty\n"
+       "| wywolanie 1 zwraca -1 -> program\n"
+       "| sprawdzone srodki: 0 (pusty przedzial nie ma srodka)\n"},
+      {{5},
+       5,
+       "| sortowanie babelkowe: n = 1\n"
+       "| przebiegow: 1, porownan w kazdym: 0\n"
+       "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+       "wieksza\n"
+       "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
+       "miejscu\n"
+       "| pozycja:    1\n"
+       "| Tab:        5\n"
+       "| przebieg 1 z 1:\n"
+       "| po przebiegu 1 (zamian: 0): tablica uporzadkowana\n"
+       "| przebiegow: 1, porownan: 0, zamian: 0\n"
+       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+       "| nie bylo zadnej zamiany: liczby byly juz uporzadkowane\n"
+       "| czas sortowania: T\n"
+       "| pozycja:    1\n"
+       "| Tab:        5\n"
+       "| wywolanie 1: wyszukanie(1, 1, 5)\n"
+       "|   (poczatek = 1, koniec = 1, szukana = 5)\n"
+       "| przedzial:  ^\n"
+       "|   srodek = (1+1) div 2 = 1\n"
+       "|   Tab[1] = 5 = szukana liczba: znaleziono\n"
+       "| wyszukanie zwraca 1: liczba 5 stoi na pozycji 1\n"
+       "| wywolanie 1 zwraca 1 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 1\n"
+       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+       "sortowania)\n"},
+      {{5},
+       7,
+       "| sortowanie babelkowe: n = 1\n"
+       "| przebiegow: 1, porownan w kazdym: 0\n"
+       "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+       "wieksza\n"
+       "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
+       "miejscu\n"
+       "| pozycja:    1\n"
+       "| Tab:        5\n"
+       "| przebieg 1 z 1:\n"
+       "| po przebiegu 1 (zamian: 0): tablica uporzadkowana\n"
+       "| przebiegow: 1, porownan: 0, zamian: 0\n"
+       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+       "| nie bylo zadnej zamiany: liczby byly juz uporzadkowane\n"
+       "| czas sortowania: T\n"
+       "| pozycja:    1\n"
+       "| Tab:        5\n"
+       "| wywolanie 1: wyszukanie(1, 1, 7)\n"
+       "|   (poczatek = 1, koniec = 1, szukana = 7)\n"
+       "| przedzial:  ^\n"
+       "|   srodek = (1+1) div 2 = 1\n"
+       "|   Tab[1] = 5 < szukana liczba 7\n"
+       "|   szukamy dalej w przedziale 2..1, na prawo od srodka: pusty\n"
+       "| wywolanie 2: wyszukanie(2, 1, 7)\n"
+       "|   przedzial 2..1 jest pusty: tu liczby nie ma\n"
+       "| wyszukanie zwraca -1 (nie ma): liczby 7 nie ma w zbiorze\n"
+       "| jej miejsce: pozycja 2, za ostatnia liczba (5)\n"
+       "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
+       "| wywolanie 1 zwraca -1 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 1\n"
+       "| (po kolei wszystkie, bo tej liczby nie ma; bez sortowania)\n"},
+      {{7, 3},
+       3,
+       "| sortowanie babelkowe: n = 2\n"
+       "| przebiegow: 2, porownan w kazdym: 1\n"
+       "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+       "wieksza\n"
+       "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
+       "miejscu\n"
+       "| pozycja:    1  2\n"
+       "| Tab:        7  3\n"
+       "| przebieg 1 z 2:\n"
+       "|   Tab[1] = 7 >  Tab[2] = 3: zamiana\n"
+       "| po przebiegu 1 (zamian: 1), cala tablica na miejscu:\n"
+       "|            [3* 7*\n"
+       "| przebieg 2 z 2:\n"
+       "|   Tab[1] = 3 <= Tab[2] = 7: bez zamiany\n"
+       "| po przebiegu 2 (zamian: 0): tablica uporzadkowana\n"
+       "| przebiegow: 2, porownan: 2, zamian: 1\n"
+       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+       "| ostatnia zamiana w przebiegu 1\n"
+       "| przebieg 2 juz nic nie zmienia\n"
+       "| przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
+       "tak\n"
+       "| sie je porownuje: porownan z nimi 1 z 2\n"
+       "| (petla do n - p zamiast do n - 1 pominelaby je)\n"
+       "| czas sortowania: T\n"
+       "| pozycja:    1  2\n"
+       "| Tab:        3  7\n"
+       "| wywolanie 1: wyszukanie(1, 2, 3)\n"
+       "|   (poczatek = 1, koniec = 2, szukana = 3)\n"
+       "| przedzial:  ^  -\n"
+       "|   srodek = (1+2) div 2 = 1\n"
+       "|   Tab[1] = 3 = szukana liczba: znaleziono\n"
+       "| wyszukanie zwraca 1: liczba 3 stoi na pozycji 1\n"
+       "| wywolanie 1 zwraca 1 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 2: [log2 2] + 1 = 2\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 2\n"
+       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+       "sortowania)\n"},
+      {{3, 2, 1},
+       2,
+       "| sortowanie babelkowe: n = 3\n"
+       "| przebiegow: 3, porownan w kazdym: 2\n"
+       "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+       "wieksza\n"
+       "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
+       "miejscu\n"
+       "| pozycja:    1  2  3\n"
+       "| Tab:        3  2  1\n"
+       "| przebieg 1 z 3:\n"
+       "|   Tab[1] = 3 >  Tab[2] = 2: zamiana\n"
+       "|   Tab[2] = 3 >  Tab[3] = 1: zamiana\n"
+       "| po przebiegu 1 (zamian: 2), na miejscu od pozycji 3:\n"
+       "|             2* 1*[3*\n"
+       "| przebieg 2 z 3:\n"
+       "|   Tab[1] = 2 >  Tab[2] = 1: zamiana\n"
+       "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
+       "| po przebiegu 2 (zamian: 1), cala tablica na miejscu:\n"
+       "|            [1* 2* 3\n"
+       "| przebieg 3 z 3:\n"
+       "|   Tab[1] = 1 <= Tab[2] = 2: bez zamiany\n"
+       "|   Tab[2] = 2 <= Tab[3] = 3: bez zamiany\n"
+       "| po przebiegu 3 (zamian: 0): tablica uporzadkowana\n"
+       "| przebiegow: 3, porownan: 6, zamian: 3\n"
+       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+       "| ostatnia zamiana w przebiegu 2\n"
+       "| przebieg 3 juz nic nie zmienia\n"
+       "| przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
+       "tak\n"
+       "| sie je porownuje: porownan z nimi 3 z 6\n"
+       "| (petla do n - p zamiast do n - 1 pominelaby je)\n"
+       "| czas sortowania: T\n"
+       "| pozycja:    1  2  3\n"
+       "| Tab:        1  2  3\n"
+       "| wywolanie 1: wyszukanie(1, 3, 2)\n"
+       "|   (poczatek = 1, koniec = 3, szukana = 2)\n"
+       "| przedzial:  -  ^  -\n"
+       "|   srodek = (1+3) div 2 = 2\n"
+       "|   Tab[2] = 2 = szukana liczba: znaleziono\n"
+       "| wyszukanie zwraca 2: liczba 2 stoi na pozycji 2\n"
+       "| wywolanie 1 zwraca 2 -> program\n"
+       "| sprawdzone srodki: 1, najwiecej dla n = 3: [log2 3] + 1 = 2\n"
+       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+       "liczb: 2\n"
+       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+       "sortowania)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.values.size() << " numbers, sought " << c.sought);
+    EXPECT_EQ(ConsoleOf(c.values, c.sought), c.text);
+  }
 }
 
 // The search's end: what the answer means, where an absent number would
@@ -284,14 +466,17 @@ TEST(Steps, SayWhereTheViewChanges) {
        true},
       {{2, 1}, "| (porownania pokazane tylko do n = 10", false},
       {std::vector<std::int32_t>(21, 4), "| (porownania pokazane", false},
-      {{2, 1, 3}, "| po przebiegu 1 (zamian: 1), cala tablica na miejscu:\n"
-                  "|            [1* 2* 3\n", true},
+      {{2, 1, 3},
+       "| po przebiegu 1 (zamian: 1), cala tablica na miejscu:\n"
+       "|            [1* 2* 3\n",
+       true},
       {{3, 1, 2}, "cala tablica na miejscu", false},
   };
   for (const auto& c : cases) {
     const std::string shown = ConsoleOf(c.values, 1);
     EXPECT_EQ(shown.find(c.line) != std::string::npos, c.shown)
-        << c.line << "\n" << shown;
+        << c.line << "\n"
+        << shown;
   }
   // Wide values wrap the rows: each part of the range goes under its
   // positions, and a part with nothing of the range is no empty line.
@@ -348,24 +533,25 @@ TEST(Steps, ExplainALargeTablesTotalsAndTime) {
             "sortowanie babelkowe: n = 100 000\n"
             "przebiegow: 100 000, porownan w kazdym: 99 999\n"
             "(tablica po kazdym przebiegu tylko do n = 20)");
-  EXPECT_EQ(end(nanoseconds(1'234'567'890), nanoseconds(20)),
-            "przebiegow: 100 000, porownan: 9 999 900 000, zamian: 2 494 636 "
-            "470\n"
-            "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
-            "ostatnia zamiana w przebiegu 99 000\n"
-            "przebiegi 99 001..100 000 juz nic nie zmieniaja\n"
-            "zatrzymanie po przebiegu bez zamian oszczedziloby porownan: "
-            "99 899 001\n"
-            "przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
-            "tak\n"
-            "sie je porownuje: porownan z nimi 4 999 950 000 z 9 999 900 "
-            "000\n"
-            "(petla do n - p zamiast do n - 1 pominelaby je)\n"
-            "czas sortowania: 1,23 s\n"
-            "na jedno porownanie: 0,12 ns (1 ns = 0,000 000 001 s)\n"
-            "(wersja sortowania dla tego procesora: avx2)\n"
-            "(przy tylu liczbach takze na kilku watkach, jesli procesor ma "
-            "kilka rdzeni)");
+  EXPECT_EQ(
+      end(nanoseconds(1'234'567'890), nanoseconds(20)),
+      "przebiegow: 100 000, porownan: 9 999 900 000, zamian: 2 494 636 "
+      "470\n"
+      "zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+      "ostatnia zamiana w przebiegu 99 000\n"
+      "przebiegi 99 001..100 000 juz nic nie zmieniaja\n"
+      "zatrzymanie po przebiegu bez zamian oszczedziloby porownan: "
+      "99 899 001\n"
+      "przed przebiegiem p ostatnich p - 1 liczb stoi juz na miejscu, a i "
+      "tak\n"
+      "sie je porownuje: porownan z nimi 4 999 950 000 z 9 999 900 "
+      "000\n"
+      "(petla do n - p zamiast do n - 1 pominelaby je)\n"
+      "czas sortowania: 1,23 s\n"
+      "na jedno porownanie: 0,12 ns (1 ns = 0,000 000 001 s)\n"
+      "(wersja sortowania dla tego procesora: avx2)\n"
+      "(przy tylu liczbach takze na kilku watkach, jesli procesor ma "
+      "kilka rdzeni)");
   // The time to three digits at most, in the unit that reads best,
   // explained; per comparison from a thousand numbers, below that the cost
   // of starting said; on a clock too coarse for it, only that.
@@ -495,13 +681,20 @@ TEST(Steps, LineUpTablesOfTenToTwentyOneNumbers) {
     std::vector<const char*> lines;   // whole lines, shown
     std::vector<const char*> absent;  // starts of lines, not shown
   } cases[] = {
+      // One digit each, but positions of two: the cells are as wide as
+      // the widest of both.
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9, 1},
+       {"| pozycja:     1   2   3   4   5   6   7   8   9  10",
+        "| Tab:         1   2   3   4   5   6   7   8   9   1",
+        "|   Tab[ 9] =  9 >  Tab[10] =  1: zamiana",
+        "|              1   2   3   4   5   6   7   8   1*[ 9*"},
+       {}},
       {{12, -5, 7, 300, 1, -44, 9, 8, 2, 1000},
        {"| pozycja:       1     2     3     4     5     6     7     8     9 "
         "   10",
         "| Tab:          12    -5     7   300     1   -44     9     8     2 "
         " 1000",
-        "| przebieg  1 z 10:",
-        "|   Tab[ 1] =   12 >  Tab[ 2] =   -5: zamiana",
+        "| przebieg  1 z 10:", "|   Tab[ 1] =   12 >  Tab[ 2] =   -5: zamiana",
         "|   Tab[ 9] =  300 <= Tab[10] = 1000: bez zamiany",
         "| po przebiegu  1 (zamian: 7), na miejscu od pozycji 9:",
         "|               -5*    7*   12*    1*  -44*    9*    8*    2*[ 300* "
@@ -567,7 +760,8 @@ TEST(Steps, GroupTheDigitsOfFiveOrMore) {
   } cases[] = {
       {-9'999, 9'999, "najmniejsza liczba -9999, najwieksza 9999"},
       {-10'000, 10'000, "najmniejsza liczba -10 000, najwieksza 10 000"},
-      {-1'000'000, 123'456, "najmniejsza liczba -1 000 000, najwieksza 123 456"},
+      {-1'000'000, 123'456,
+       "najmniejsza liczba -1 000 000, najwieksza 123 456"},
   };
   for (const auto& c : cases) {
     const std::int32_t values[] = {c.most, c.least};
@@ -587,7 +781,7 @@ TEST(Steps, ShowTheEarlyStopsSavingOnlyWhereThereIsOne) {
       {{3, 2, 1}, nullptr},  // likewise
       {{1, 3, 2}, "2"},      // pass 2 finds the order, pass 3 is spared
       {{2, 1, 3, 4}, "6"},
-      {{1, 2, 3}, "4"},      // sorted already: pass 1 would be the last
+      {{1, 2, 3}, "4"},  // sorted already: pass 1 would be the last
       {{5}, nullptr},
   };
   for (const auto& c : cases) {
