@@ -255,13 +255,18 @@ test('the terminal draws only the rows it keeps, and ends as if it drew them all
 // What the program says of its input stays beside the terminal after the
 // run, when a large listing has scrolled it out of the terminal's history.
 test('the program\'s messages on its input stay in a status after the run', async (t) => {
-  const junk = Array.from({ length: 13 }, (_, k) => `j${k + 1}`).join(' ');
+  const junkOf = (count) => Array.from({ length: count }, (_, k) => `j${k + 1}`).join(' ');
+  const junk = junkOf(13);
   const cases = [
     // name, the file dropped, what the status says, what it does not
     ["a file starting with 'abc', its listing longer than the terminal's history",
      'abc\n' + randomNumbers(20000), ["pominieto 'abc': to nie jest liczba calkowita"], []],
     ['13 words skipped: 10, then the count and the last', junk + ' 5 0 5\n',
      ["pominieto 'j10'", 'i 2 dalsze komunikaty; ostatni: pominieto \'j13\''], ["'j11'"]],
+    ['11 words skipped: the 11th as it is, no count of none', junkOf(11) + ' 5 0 5\n',
+     ["pominieto 'j10'", "pominieto 'j11'"], ['dalsz']],
+    ['12 words skipped: one more, and the last', junkOf(12) + ' 5 0 5\n',
+     ['i 1 dalszy komunikat; ostatni: pominieto \'j12\''], ["'j11'"]],
     ['commas between numbers: the hint', '8,2,9,4,0 7 0 7\n',
      ["pominieto '8,2,9,4,0'", 'Przecinek nie oddziela liczb'], []],
   ];
