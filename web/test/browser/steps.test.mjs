@@ -372,10 +372,13 @@ test('the pass table downloads as CSV and Markdown, blank for students, and as w
   // The CSV as a Polish spreadsheet opens it: UTF-8 by its byte-order
   // mark, a row a line, a column at each semicolon.
   const csv = await read('Tabela przebiegów (CSV)');
+  assert.equal(csv.name, 'przebiegi.csv');
   assert.deepEqual(csv.bytes, [0xef, 0xbb, 0xbf]);
   assert.deepEqual(csv.text.slice(1).split('\r\n').map((line) => line.split(';')),
                    [header, ...rows, ['']]);
-  const blank = (await read('Pusta tabela dla uczniów (Markdown)')).text;
+  const blankFile = await read('Pusta tabela dla uczniów (Markdown)');
+  assert.equal(blankFile.name, 'przebiegi-pusta.md');
+  const blank = blankFile.text;
   const lines = blank.trimEnd().split('\n');
   assert.equal(lines.length, rows.length + 2);
   assert.equal(lines[2], '| ' + rows[0].map((c) => c || ' ').join(' | ') + ' |');
