@@ -419,14 +419,22 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   await page.check('#steps');
   await page.waitForFunction(() => wbPage.runs === 2);
   const r = generator(99);
+  // One far larger than the rest, alone in the last of more than 1,024
+  // positions: the sketches must still reach it.
   const numbers = Array.from({ length: 3000 }, () => (r.below(200001) - 100000) || 1);
+  numbers.push(1000000);
   const run = await giveFile(page, numbers.join('\n') + '\n0\n' + numbers[17] + '\n');
   assert.equal(run.status, 0);
   const records = stepRecords(await page.evaluate(() => wbPage.steps));
   await page.click('#picture [data-do="end"]');
   const sketches = await page.evaluate(() => [...document.querySelectorAll('#picture .sketch canvas')]
-    .map((c) => Number(c.dataset.buckets)));
-  assert.deepEqual(sketches, records.filter((x) => x.e === 'sketch').map((x) => x.buckets.length));
+    .map((c) => ({ buckets: Number(c.dataset.buckets), label: c.getAttribute('aria-label') })));
+  assert.deepEqual(sketches.map((x) => x.buckets),
+                   records.filter((x) => x.e === 'sketch').map((x) => x.buckets.length));
+  const least = Math.min(...numbers);
+  for (const { label } of sketches) {
+    assert.ok(label.endsWith(`wartości od ${least} do 1000000`), label);
+  }
   // The exchanges pass by pass: the program's groups, adding up to its total.
   const groups = records.find((x) => x.e === 'passExchanges').groups;
   assert.equal(Number(await page.getAttribute('#picture .groups canvas', 'data-groups')),
@@ -435,9 +443,15 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
                records.find((x) => x.e === 'sortEnd').exchanges);
   const calls = records.filter((x) => x.e === 'call');
   assert.deepEqual((await drawn(page)).calls, calls.map((x) => [x.depth, x.lower, x.upper]));
+  // Each of the summary's counts under its own name.
   const summary = records.find((x) => x.e === 'sortEnd');
-  assert.match(await page.textContent('#picture .summary'),
-               new RegExp(summary.exchanges.toLocaleString('pl-PL').replace(/\s/g, '\\s')));
+  const pairs = await page.evaluate(() => [...document.querySelectorAll('#picture .summary dt')]
+    .map((dt) => [dt.textContent, dt.nextElementSibling.textContent]));
+  const figure = (count) => count.toLocaleString('pl-PL');
+  assert.deepEqual(pairs.filter(([name]) => name !== 'Czas'), [
+    ['Liczb', figure(summary.n)], ['Przebiegów', figure(summary.passes)],
+    ['Porównań', figure(summary.comparisons)], ['Zamian', figure(summary.exchanges)],
+    ['Ostatnia zamiana w przebiegu', figure(summary.lastExchangePass)]]);
   // The time as the program says it, and the caption in its whole lines.
   const time = summary.text.split('\n').find((line) => line.startsWith('czas sortowania: '));
   assert.ok((await page.textContent('#picture .summary')).includes(time.slice(17)), time);
