@@ -465,6 +465,47 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   await page.close();
 });
 
+// What the eye reads off the bars: the sorted tail's bracket under every
+// sorted bar and no other, and the search's range pale outside it only.
+test('the sorted bracket and the search\'s range cover their bars, by their drawn boxes', async () => {
+  const page = await open('isolated', { hash: '#kroki=1&liczby=5,3,8,1,9,3&szukana=8' });
+  await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running &&
+                                   wbPage.drawn());
+  const look = () => page.evaluate(() => {
+    const box = document.getElementById('picture');
+    for (const animation of box.getAnimations({ subtree: true })) animation.finish();
+    const bars = [...box.querySelectorAll('svg.bars .bar')]
+      .sort((a, b) => a.dataset.slot - b.dataset.slot)
+      .map((bar) => {
+        const r = bar.querySelector('rect').getBoundingClientRect();
+        return { left: r.left, right: r.right, opacity: Number(getComputedStyle(bar).opacity) };
+      });
+    const line = box.querySelector('svg.bars .tail:not(.gone) line');
+    const r = line?.getBoundingClientRect();
+    return { bars, bracket: r ? { left: r.left, right: r.right } : null };
+  });
+  // The first pass's end: its last slot in place; the second's: two.
+  for (const [pass, from] of [[1, 6], [2, 5]]) {
+    await page.click('#picture [data-do="pass"]');
+    const { bars, bracket } = await look();
+    assert.ok(bracket, `a bracket after pass ${pass}`);
+    const covered = bars.map((bar) => bar.left >= bracket.left - 2 && bar.right <= bracket.right + 3);
+    assert.deepEqual(covered, bars.map((_, k) => k + 1 >= from), `pass ${pass}: ${JSON.stringify(bracket)}`);
+  }
+  // The first call: the whole table its range; then the second: 4..6.
+  const records = stepRecords(await page.evaluate(() => wbPage.steps));
+  const calls = records.filter((x) => x.e === 'call');
+  await page.click('#picture [data-do="search"]');
+  for (const call of calls.slice(0, 2)) {
+    const { bars } = await look();
+    const pale = bars.map((bar) => bar.opacity < 1);
+    assert.deepEqual(pale, bars.map((_, k) => k + 1 < call.lower || k + 1 > call.upper),
+                     `call ${call.depth}, range ${call.lower}..${call.upper}`);
+    await page.click('#picture [data-do="forward"]');
+  }
+  await page.close();
+});
+
 // Two bars exchanged, sampled along their motion: never one, or its
 // label, through the other.
 test('exchanged bars move past each other, never through', async () => {
