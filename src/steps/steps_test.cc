@@ -164,10 +164,28 @@ TEST(Steps, ShowEachComparisonOfASmallTableAndTheSearchOverIt) {
 // The whole story of the smallest tables, where most of it has nothing to
 // tell: no table, one number (found and not), two, and a table reversed.
 TEST(Steps, TellTheSmallestTablesWhole) {
+  // One number's sort, the same whether it is then found or not.
+  const std::string one_sorted =
+      "| sortowanie babelkowe: n = 1\n"
+      "| przebiegow: 1, porownan w kazdym: 0\n"
+      "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
+      "wieksza\n"
+      "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
+      "miejscu\n"
+      "| pozycja:    1\n"
+      "| Tab:        5\n"
+      "| przebieg 1 z 1:\n"
+      "| po przebiegu 1 (zamian: 0): tablica uporzadkowana\n"
+      "| przebiegow: 1, porownan: 0, zamian: 0\n"
+      "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
+      "| nie bylo zadnej zamiany: liczby byly juz uporzadkowane\n"
+      "| czas sortowania: T\n"
+      "| pozycja:    1\n"
+      "| Tab:        5\n";
   const struct {
     std::vector<std::int32_t> values;
     std::int32_t sought;
-    const char* text;
+    std::string text;
   } cases[] = {
       {{},
        5,
@@ -184,68 +202,38 @@ TEST(Steps, TellTheSmallestTablesWhole) {
        "| sprawdzone srodki: 0 (pusty przedzial nie ma srodka)\n"},
       {{5},
        5,
-       "| sortowanie babelkowe: n = 1\n"
-       "| przebiegow: 1, porownan w kazdym: 0\n"
-       "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
-       "wieksza\n"
-       "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
-       "miejscu\n"
-       "| pozycja:    1\n"
-       "| Tab:        5\n"
-       "| przebieg 1 z 1:\n"
-       "| po przebiegu 1 (zamian: 0): tablica uporzadkowana\n"
-       "| przebiegow: 1, porownan: 0, zamian: 0\n"
-       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
-       "| nie bylo zadnej zamiany: liczby byly juz uporzadkowane\n"
-       "| czas sortowania: T\n"
-       "| pozycja:    1\n"
-       "| Tab:        5\n"
-       "| wywolanie 1: wyszukanie(1, 1, 5)\n"
-       "|   (poczatek = 1, koniec = 1, szukana = 5)\n"
-       "| przedzial:  ^\n"
-       "|   srodek = (1+1) div 2 = 1\n"
-       "|   Tab[1] = 5 = szukana liczba: znaleziono\n"
-       "| wyszukanie zwraca 1: liczba 5 stoi na pozycji 1\n"
-       "| wywolanie 1 zwraca 1 -> program\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
-       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
-       "liczb: 1\n"
-       "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
-       "sortowania)\n"},
+       one_sorted +
+           "| wywolanie 1: wyszukanie(1, 1, 5)\n"
+           "|   (poczatek = 1, koniec = 1, szukana = 5)\n"
+           "| przedzial:  ^\n"
+           "|   srodek = (1+1) div 2 = 1\n"
+           "|   Tab[1] = 5 = szukana liczba: znaleziono\n"
+           "| wyszukanie zwraca 1: liczba 5 stoi na pozycji 1\n"
+           "| wywolanie 1 zwraca 1 -> program\n"
+           "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
+           "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+           "liczb: 1\n"
+           "| (po kolei od pozycji 1 do pierwszej rownej szukanej, bez "
+           "sortowania)\n"},
       {{5},
        7,
-       "| sortowanie babelkowe: n = 1\n"
-       "| przebiegow: 1, porownan w kazdym: 0\n"
-       "| liczby Tab[i] i Tab[i+1] zamieniaja sie miejscami, gdy lewa jest "
-       "wieksza\n"
-       "| po przebiegu: * = pozycja objeta zamiana, [ = odtad wszystko na "
-       "miejscu\n"
-       "| pozycja:    1\n"
-       "| Tab:        5\n"
-       "| przebieg 1 z 1:\n"
-       "| po przebiegu 1 (zamian: 0): tablica uporzadkowana\n"
-       "| przebiegow: 1, porownan: 0, zamian: 0\n"
-       "| zamian jest tyle, ile par liczb w zlej kolejnosci (inwersji)\n"
-       "| nie bylo zadnej zamiany: liczby byly juz uporzadkowane\n"
-       "| czas sortowania: T\n"
-       "| pozycja:    1\n"
-       "| Tab:        5\n"
-       "| wywolanie 1: wyszukanie(1, 1, 7)\n"
-       "|   (poczatek = 1, koniec = 1, szukana = 7)\n"
-       "| przedzial:  ^\n"
-       "|   srodek = (1+1) div 2 = 1\n"
-       "|   Tab[1] = 5 < szukana liczba 7\n"
-       "|   szukamy dalej w przedziale 2..1, na prawo od srodka: pusty\n"
-       "| wywolanie 2: wyszukanie(2, 1, 7)\n"
-       "|   przedzial 2..1 jest pusty: tu liczby nie ma\n"
-       "| wyszukanie zwraca -1 (nie ma): liczby 7 nie ma w zbiorze\n"
-       "| jej miejsce: pozycja 2, za ostatnia liczba (5)\n"
-       "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
-       "| wywolanie 1 zwraca -1 -> program\n"
-       "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
-       "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
-       "liczb: 1\n"
-       "| (po kolei wszystkie, bo tej liczby nie ma; bez sortowania)\n"},
+       one_sorted +
+           "| wywolanie 1: wyszukanie(1, 1, 7)\n"
+           "|   (poczatek = 1, koniec = 1, szukana = 7)\n"
+           "| przedzial:  ^\n"
+           "|   srodek = (1+1) div 2 = 1\n"
+           "|   Tab[1] = 5 < szukana liczba 7\n"
+           "|   szukamy dalej w przedziale 2..1, na prawo od srodka: pusty\n"
+           "| wywolanie 2: wyszukanie(2, 1, 7)\n"
+           "|   przedzial 2..1 jest pusty: tu liczby nie ma\n"
+           "| wyszukanie zwraca -1 (nie ma): liczby 7 nie ma w zbiorze\n"
+           "| jej miejsce: pozycja 2, za ostatnia liczba (5)\n"
+           "| wywolanie 2 zwraca -1 -> wywolanie 1\n"
+           "| wywolanie 1 zwraca -1 -> program\n"
+           "| sprawdzone srodki: 1, najwiecej dla n = 1: [log2 1] + 1 = 1\n"
+           "| wyszukiwanie liniowe w liczbach sprzed sortowania sprawdziloby "
+           "liczb: 1\n"
+           "| (po kolei wszystkie, bo tej liczby nie ma; bez sortowania)\n"},
       {{7, 3},
        3,
        "| sortowanie babelkowe: n = 2\n"
