@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <stdexcept>
+#include <variant>
 #include <vector>
 
+#include "steps/steps.h"
+#include "steps/test_steps.h"
 #include "table.h"
 #include "test_table.h"
 
@@ -68,6 +73,46 @@ TEST(BinarySearch, NarrowsBoundsToTheStoredValues) {
   EXPECT_EQ(wyszukanie(0, 0, 3), -1);  // slot 0 holds the count, not a value
   EXPECT_EQ(wyszukanie(2, 1, 5), -1);
   EXPECT_EQ(wyszukanie(INT32_MAX, INT32_MIN, 5), -1);
+}
+
+// Counts the search's calls, and stops one that goes past `most`: a search
+// whose range stopped narrowing would otherwise never end.
+class CallBound : public StepListener {
+ public:
+  explicit CallBound(std::size_t most) : most_(most) {}
+  void On(const StepEvent& event) override {
+    if (std::holds_alternative<step::Call>(event) && ++calls_ > most_) {
+      throw std::runtime_error("the range stopped narrowing");
+    }
+  }
+  std::size_t calls() const { return calls_; }
+
+ private:
+  std::size_t most_;
+  std::size_t calls_ = 0;
+};
+
+TEST(BinarySearch, HalvesTheRangeAtEveryCall) {
+  // At most [log2 n] + 1 middles, and one more call for the empty range an
+  // absent value ends in, for every value present and every gap beside one.
+  for (const std::int32_t n : {0, 1, 2, 3, 4, 7, 8, 9, 31, 32, 33, 1000}) {
+    std::vector<std::int32_t> values(static_cast<std::size_t>(n));
+    for (std::int32_t i = 0; i < n; ++i) values[i] = 2 * i;
+    Fill(values);
+    const std::size_t most =
+        n == 0 ? 1 : std::bit_width(static_cast<std::uint32_t>(n)) + 1;
+    for (std::int32_t sought = -1; sought <= 2 * n; ++sought) {
+      SCOPED_TRACE(testing::Message() << "n " << n << ", sought " << sought);
+      CallBound bound(most);
+      const test::ListenerSet set(&bound);
+      std::int32_t position = 0;
+      ASSERT_NO_THROW(position = wyszukanie(1, n, sought));
+      EXPECT_EQ(position, sought % 2 == 0 && sought >= 0 && sought < 2 * n
+                              ? sought / 2 + 1
+                              : -1);
+      ReportSearchResult(position);
+    }
+  }
 }
 
 }  // namespace
