@@ -111,6 +111,26 @@ export function exampleInput({ numbers, sought }) {
 // whether `text` is all of the input, else its last word may be cut.
 // The page shares it only where the program's own listing agrees.
 export function runData(text, whole = true) {
+  const read = readRun(text, whole);
+  return read.sought === null ? null : { numbers: read.numbers, sought: read.sought };
+}
+
+// Why runData gives no link for a run's input, in words for the page, or
+// null: more numbers than a link carries, or, where the program went on to
+// search (`searched`), a start cut before the one to find.
+export function whyNoRunData(text, whole, searched) {
+  const read = readRun(text, whole);
+  if (read.more) return 'ma więcej liczb, niż mieści link (najwyżej ' + kAddressNumbersMost + ')';
+  if (read.sought === null && !whole && searched) {
+    return 'strona zachowuje tylko początek danych (' + counted(text.length, kBytes) +
+           '), a szukana liczba jest dalej';
+  }
+  return null;
+}
+
+const kBytes = ['bajt', 'bajty', 'bajtów'];
+
+function readRun(text, whole) {
   let words = text.replace(/^\uFEFF|^\xEF\xBB\xBF/, '').split(/[ \t\n\r\v\f]+/);
   if (!whole) words = words.slice(0, -1);
   const numbers = [];
@@ -118,11 +138,11 @@ export function runData(text, whole = true) {
   for (const word of words) {
     const number = /^[+-]?[0-9]+$/.test(word) ? Number(word) : NaN;
     if (!(number >= -2147483648 && number <= 2147483647)) continue;
-    if (ended) return { numbers, sought: number + 0 };  // -0 is 0
+    if (ended) return { numbers, sought: number + 0, more: false };  // -0 is 0
     if (number === 0) ended = true;
-    else if (numbers.push(number) > kAddressNumbersMost) return null;
+    else if (numbers.push(number) > kAddressNumbersMost) return { numbers, sought: null, more: true };
   }
-  return null;
+  return { numbers, sought: null, more: false };
 }
 
 // The numbers the program listed as it read them ("Wprowadzone liczby",

@@ -7,7 +7,7 @@ import { Run } from './run.js';
 import { StepsPicture } from './steps/view.js';
 import { CostPlot } from './growth/section.js';
 import { kExamples, exampleInput, listedNumbers, readAddress, runData,
-         writeAddress } from './examples.js';
+         whyNoRunData, writeAddress } from './examples.js';
 import { ProgramMessages } from './program-messages.js';
 import { openTerminal } from './terminal.js';
 import { TerminalOutput } from './terminal-output.js';
@@ -57,6 +57,7 @@ let againFile = null;
 // carry the run's numbers: 1,000 of up to 13 characters each.
 const kKeptMost = 65536;
 let given = null;          // { text, whole } of the input, once read
+let unlinked = null;       // why the run that has answered is not in the link
 let said = '';             // the output, up to kKeptMost
 const latin1 = new TextDecoder('latin1');
 const kSoughtPrompt = '\nPodaj liczbe do wyszukania:\n';
@@ -86,7 +87,8 @@ const mostHeld = () => (run ? run.mostHeld : 0);
 const watcher = new URLSearchParams(location.search).has('test')
   ? (await import('./test-hooks.js')).installTestHooks({
       threads: () => threads, term, output, pausing, mostHeld,
-      abortRun: (what) => run?.handleWorkerMessage({ abort: what }) })
+      abortRun: (what) => run?.handleWorkerMessage({ abort: what }),
+      failRun: (what) => run?.handleWorkerMessage({ error: what }) })
   : null;
 
 // The program's arguments, as on a command line: a switch on the page adds
@@ -130,9 +132,14 @@ let heard = false;
 // starts again on one thread and says why.
 function startedWithoutThreads(what) {
   if (!threads || heard) return false;
+  // What the status said beside the cores (an address refused) stays.
+  const notice = threadsNotice();
+  const beside = statusLine.textContent.startsWith(notice)
+    ? statusLine.textContent.slice(notice.length) : '';
   threads = false;
   withoutThreads = 'wersja programu na wiele rdzeni nie uruchomiła się (' + printable(what) + ')';
   start(inputFile, example);
+  statusLine.textContent += beside;
   return true;
 }
 
@@ -223,6 +230,7 @@ function start(file, chosen = null) {
   example = chosen;
   ownNumbers = false;
   said = '';
+  unlinked = null;
   given = file ? null : { text: '', whole: true };
   keepAddress();
   picture.reset(stepsSwitch.checked);
@@ -250,10 +258,19 @@ async function readStart(file, itsRun) {
 function shareRun() {
   if (example !== null || given === null) return;
   const prompt = said.indexOf(kSoughtPrompt);
-  if (prompt < 0 || !said.includes('\n', prompt + kSoughtPrompt.length)) return;
-  const data = runData(given.text, given.whole);
+  const answered = prompt >= 0 && said.includes('\n', prompt + kSoughtPrompt.length);
+  const data = answered ? runData(given.text, given.whole) : null;
   const listed = listedNumbers(said);
-  if (!data || !listed || listed.join() !== data.numbers.join()) return;
+  if (!data || !listed || listed.join() !== data.numbers.join()) {
+    // Once the run has answered, or is over (its answer may lie past the
+    // output kept), the link says why it holds none of it, where the
+    // start kept of its input is why.
+    if ((answered || !run.running) && unlinked === null) {
+      unlinked = whyNoRunData(given.text, given.whole, answered);
+      if (unlinked !== null) keepAddress();
+    }
+    return;
+  }
   example = data;
   ownNumbers = true;
   keepAddress();
@@ -295,7 +312,7 @@ const kOwnNumbers = 'wyszukiwanie_binarne.own-numbers';
 function keepAddress() {
   const fields = { steps: stepsSwitch.checked, ...example };
   const hash = writeAddress(fields);
-  share.show(fields);
+  share.show(fields, unlinked);
   history.replaceState(ownNumbers ? kOwnNumbers : null, '',
                        location.pathname + location.search + (hash === '#' ? '' : hash));
 }

@@ -63,7 +63,9 @@ export class ProgramMessages {
   ended() {
     if (this.done) return;
     this.done = true;
-    if (this.partial) this.add(this.partial);
+    // A line cut short is a message, unless it is the progress line
+    // standing where the run was stopped.
+    if (this.partial && !this.partial.includes('\r')) this.add(this.partial);
     this.partial = '';
     if (this.count > kShownMost) {
       const more = this.count - kShownMost;

@@ -5,9 +5,13 @@
 import { el } from './element.js';
 import { counted, kNumbers } from './plurals.js';
 
-// What a link with these fields opens, in words.
-export function linkWords({ steps, numbers, sought }) {
+// What a link with these fields opens, in words; `unlinked`: why the run
+// that has answered is not in it.
+export function linkWords({ steps, numbers, sought }, unlinked = null) {
   const withSteps = steps === false ? 'bez kroków' : 'z krokami';
+  if (!numbers && unlinked) {
+    return `Link nie obejmuje tego uruchomienia: ${unlinked}; otwiera pustą stronę.`;
+  }
   if (!numbers) {
     return 'Link otwiera pustą stronę; po uruchomieniu programu będą w nim jego liczby.';
   }
@@ -27,8 +31,8 @@ export class ShareLink {
   }
 
   // The address changed: `fields` as writeAddress takes them.
-  show(fields) {
-    this.words.textContent = linkWords(fields);
+  show(fields, unlinked = null) {
+    this.words.textContent = linkWords(fields, unlinked);
     this.said.textContent = '';
     if (!this.field.hidden) this.field.value = location.href;
   }

@@ -31,7 +31,9 @@ export async function summary(page) {
     status: page.status,
     workers: page.workers,
     out: await sha256(page.out),
-    err: await sha256(page.err.replace(/\r[^\r\n]*/g, '')),
+    // Each progress line is erased by the next, or by the erase that a
+    // message may follow on its line.
+    err: await sha256(page.err.replace(/\r[^\r\n]*(?=\r|$)/g, '').replace(/\r\x1b\[K/g, '')),
     outLength: page.out.length,
     // The end of the output, which says where a wrong one went wrong.
     outEnd: page.out.slice(-300),

@@ -13,7 +13,8 @@ function bytesToText(bytes) {
 }
 
 // Returns the watcher the page tells of each run's events.
-export function installTestHooks({ threads, term, output, pausing, mostHeld, abortRun }) {
+export function installTestHooks({ threads, term, output, pausing, mostHeld, abortRun,
+                                   failRun }) {
   const page = {
     // Whether runs take the threaded build now: a failed threaded start
     // turns it off.
@@ -41,6 +42,9 @@ export function installTestHooks({ threads, term, output, pausing, mostHeld, abo
     // The run under way aborts as the module does (out of memory, say),
     // with the module's words.
     abortRun,
+    // The run under way fails as its worker does when it errs, with its
+    // words.
+    failRun,
     // Whether the terminal shows everything written to it so far.
     drawn: () => output.idle,
   };

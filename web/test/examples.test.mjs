@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { kAddressNumbersMost, kExamples, exampleInput, listedNumbers, readAddress, runData,
-         writeAddress } from '../site/examples.js';
+         whyNoRunData, writeAddress } from '../site/examples.js';
 
 const none = { steps: null, numbers: null, sought: null };
 const many = (count) => Array(count).fill('7').join(',');
@@ -119,6 +119,26 @@ test('a run\'s input gives its numbers and the one it looked for, as the program
   ];
   for (const [name, text, whole, expected] of cases) {
     assert.deepEqual(runData(text, whole), expected, name);
+  }
+});
+
+test('a run\'s input that gives no link says why, where the input is why', () => {
+  const start = '5 3 8 0' + ' '.repeat(65527) + '12';  // 65,536 bytes kept of more
+  const cases = [
+    // name, the input (whole, or its start), whether the program searched, the words
+    ['the start of a file cut before the one to find', start, false, true,
+     'strona zachowuje tylko początek danych (65\u00a0536 bajtów), a szukana liczba jest dalej'],
+    ['... where the program never searched', start, false, false, null],
+    ['one too many', Array(kAddressNumbersMost + 1).fill(7).join(' ') + ' 0 7', true, true,
+     'ma więcej liczb, niż mieści link (najwyżej 1000)'],
+    ['... in a start cut', Array(kAddressNumbersMost + 1).fill(7).join(' ') + ' 1', false, false,
+     'ma więcej liczb, niż mieści link (najwyżej 1000)'],
+    ['exactly as many: a link', Array(kAddressNumbersMost).fill(7).join(' ') + ' 0 7', true, true, null],
+    ['a start that reaches the one to find: a link', '5 3 0 12 ', false, true, null],
+    ['ended before the one to find', '5 3 0 abc', true, true, null],
+  ];
+  for (const [name, text, whole, searched, expected] of cases) {
+    assert.equal(whyNoRunData(text, whole, searched), expected, name);
   }
 });
 

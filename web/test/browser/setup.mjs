@@ -104,9 +104,10 @@ export function nativeRun(input, args = []) {
 }
 
 // The page's standard error without its progress lines, which a console
-// shows only on a terminal and which leave nothing behind.
+// shows only on a terminal and which leave nothing behind: each line is
+// erased by the next, or by the erase that a message may follow on its line.
 export function withoutProgress(err) {
-  return err.replace(/\r[^\r\n]*/g, '');
+  return err.replace(/\r[^\r\n]*(?=\r|$)/g, '').replace(/\r\x1b\[K/g, '');
 }
 
 export async function result(page) {

@@ -146,6 +146,9 @@ test('a threaded run that aborts part way offers the same numbers on one thread'
   await page.waitForFunction((n) => wbPage.runs > n && window.heldBack.asked &&
                                     wbPage.out.includes('Podaj liczby'), runs);
   await page.evaluate(() => wbPage.abortRun('OOM'));
+  // This run ends, or, wrongly, another starts in its place at once.
+  await page.waitForFunction((n) => wbPage.runs > n + 1 || !wbPage.running, runs);
+  assert.equal(await page.evaluate(() => wbPage.runs), runs + 1, 'started again unasked');
   const aborted = await result(page);
   assert.equal(aborted.status, 134);
   await page.waitForFunction(() => wbPage.screen().join('\n')
