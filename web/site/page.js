@@ -260,7 +260,7 @@ function shareRun() {
   const prompt = said.indexOf(kSoughtPrompt);
   const answered = prompt >= 0 && said.includes('\n', prompt + kSoughtPrompt.length);
   const data = answered ? runData(given.text, given.whole) : null;
-  const listed = listedNumbers(said);
+  const listed = data ? listedNumbers(said) : null;
   if (!data || !listed || listed.join() !== data.numbers.join()) {
     // Once the run has answered, or is over (its answer may lie past the
     // output kept), the link says why it holds none of it, where the
