@@ -1,6 +1,7 @@
-// The program's messages as the page gathers them from standard error:
-// around its progress line, in pieces split anywhere, and past the ten
-// shown. The elements are stood in for by a few objects.
+// The program's messages as the page gathers them from standard error,
+// around its progress line and in pieces split anywhere (past the ten
+// shown: web/test/browser/dialogue.test.mjs). The elements are stood in
+// for by a few objects.
 //   node --test web/test/program-messages.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -63,29 +64,5 @@ test('messages before, after and without a progress line are shown, the line its
       messages.ended();
       assert.deepEqual(shown(box), expected, `${name}, in ${pieces.length} piece(s)`);
     }
-  }
-});
-
-test('past ten messages the rest are counted, and the last one is shown at the end', () => {
-  const words = (count) => Array.from({ length: count }, (_, k) => `w${k + 1}`);
-  const cases = [
-    // messages, what the box's list ends with
-    [10, said('w10')],
-    [11, said('w11')],
-    [12, '… i 1 dalszy komunikat; ostatni: ' + said('w12')],
-    [13, '… i 2 dalsze komunikaty; ostatni: ' + said('w13')],
-    [16, '… i 5 dalszych komunikatów; ostatni: ' + said('w16')],
-  ];
-  for (const [count, last] of cases) {
-    const box = new Element('div');
-    const messages = new ProgramMessages(box);
-    messages.feed(bytes(words(count).map(skipped).join('')));
-    const list = shown(box).slice(1);
-    assert.deepEqual(list, words(Math.min(count, 10)).map(said), `${count}, while running`);
-    messages.ended();
-    messages.ended();  // once only
-    const all = shown(box).slice(1);
-    assert.equal(all.length, Math.min(count, 11), String(count));
-    assert.equal(all.at(-1), last, String(count));
   }
 });
