@@ -88,7 +88,8 @@ const watcher = new URLSearchParams(location.search).has('test')
   ? (await import('./test-hooks.js')).installTestHooks({
       threads: () => threads, term, output, pausing, mostHeld,
       abortRun: (what) => run?.handleWorkerMessage({ abort: what }),
-      failRun: (what) => run?.handleWorkerMessage({ error: what }) })
+      failRun: (what) => run?.handleWorkerMessage({ error: what }),
+      startRead: () => given !== null })
   : null;
 
 // The program's arguments, as on a command line: a switch on the page adds

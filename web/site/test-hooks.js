@@ -14,7 +14,7 @@ function bytesToText(bytes) {
 
 // Returns the watcher the page tells of each run's events.
 export function installTestHooks({ threads, term, output, pausing, mostHeld, abortRun,
-                                   failRun }) {
+                                   failRun, startRead }) {
   const page = {
     // Whether runs take the threaded build now: a failed threaded start
     // turns it off.
@@ -45,6 +45,9 @@ export function installTestHooks({ threads, term, output, pausing, mostHeld, abo
     // The run under way fails as its worker does when it errs, with its
     // words.
     failRun,
+    // Whether the page has read the start of the run's input for its link:
+    // once it has and the run is over, the link is what it stays.
+    startRead,
     // Whether the terminal shows everything written to it so far.
     drawn: () => output.idle,
   };

@@ -91,9 +91,9 @@ test('a dropped file\'s link holds the number the program sought, or says why it
       const page = await open();
       const run = await giveFile(page, input, true);
       assert.equal(run.out, nativeRun(input).out);
-      // The link is settled once its words are the run's, either way.
-      await page.waitForFunction(() => /^(W linku|Link nie obejmuje)/.test(
-        document.querySelector('#toolbar .share-words').textContent));
+      // The run is over; its link is settled once the page has read the
+      // file's start.
+      await page.waitForFunction(() => wbPage.startRead());
       assert.equal(new URL(await page.url()).hash, hash);
       assert.match(await page.textContent('#toolbar .share-words'), words);
       await page.close();
