@@ -120,7 +120,7 @@ export function runData(text, whole = true) {
 // search (`searched`), a start cut before the one to find.
 export function whyNoRunData(text, whole, searched) {
   const read = readRun(text, whole);
-  if (read.more) return 'ma więcej liczb, niż mieści link (najwyżej ' + kAddressNumbersMost + ')';
+  if (read.more) return 'ma ono więcej liczb, niż mieści link (najwyżej ' + kAddressNumbersMost + ')';
   if (read.sought === null && !whole && searched) {
     return 'strona zachowuje tylko początek danych (' + counted(text.length, kBytes) +
            '), a szukana liczba jest dalej';

@@ -77,6 +77,7 @@ const padded = (size, sought) => '5 3 8 0' + ' '.repeat(size - 7 - sought.length
 
 test('a dropped file\'s link holds the number the program sought, or says why it holds none', async (t) => {
   const kept = /^Link nie obejmuje tego uruchomienia: strona zachowuje tylko początek danych \(65\s536 bajtów\), a szukana liczba jest dalej; otwiera pustą stronę\.$/;
+  const more = /^Link nie obejmuje tego uruchomienia: ma ono więcej liczb, niż mieści link \(najwyżej 1000\); otwiera pustą stronę\.$/;
   const cases = [
     // name, the file, its link's fragment ('' for none), the link's words
     ['a small file', '5 3 8 0 12345\n', '#kroki=0&liczby=5,3,8&szukana=12345',
@@ -85,6 +86,9 @@ test('a dropped file\'s link holds the number the program sought, or says why it
      /^W linku: 3 liczby i szukana 12; /],
     ['65,537 bytes, its last digit past what is kept', padded(65537, '123'), '', kept],
     ['65,539 bytes', padded(65539, '12345'), '', kept],
+    ['1,001 numbers', '7 '.repeat(1001) + '0 7\n', '', more],
+    // Its listing runs past the output the page keeps: said at its end.
+    ['25,000 numbers, the answer past the output kept', '1 '.repeat(25000) + '0 1\n', '', more],
   ];
   for (const [name, input, hash, words] of cases) {
     await t.test(name, async () => {
