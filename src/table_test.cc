@@ -117,8 +117,14 @@ TEST_F(TableTest, EntryFillsTheTableAndDropsWhatDoesNotFit) {
       {3,
        "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 3 "
        "dalsze\n"},
+      {5,
+       "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 5 "
+       "dalszych\n"},
       {12,
        "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 12 "
+       "dalszych\n"},
+      {14,
+       "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 14 "
        "dalszych\n"},
       {22,
        "wyszukiwanie_binarne: tablica miesci 999999 liczb; pominieto 22 "
