@@ -73,6 +73,15 @@ bool RunBubblePasses(std::string_view kernel, std::int32_t* values,
                      const PassProgress& progress = nullptr,
                      const Threading& threading = {});
 
+// How a weighed run judges its team, by what its threads measure. Held up:
+// in a stage of `sweeps`, its threads slept waiting for the sweep before
+// theirs more than twice a sweep, beside once each as they wake.
+bool HeldUp(std::size_t sleeps, std::size_t sweeps, std::size_t threads);
+// Side by side at all: the team took at most 8 times one thread's time for
+// the same sweeps over a sample of the table.
+bool SideBySide(std::chrono::duration<double> team,
+                std::chrono::duration<double> one);
+
 // The threads a run of this size gets by default.
 std::size_t DefaultThreads(std::size_t n);
 

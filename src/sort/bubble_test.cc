@@ -718,6 +718,38 @@ TEST(HandOver, ChunkIsAnEighthOfEachThreadsShareWithinItsBounds) {
   }
 }
 
+// The weighed run's two judgements, against what was measured: 15 threads
+// on CPUs of their own slept 15 to 100 times in a stage of 81 sweeps, and a
+// round over a sample took them 0.4 to 1.1 ms where one thread took 0.4;
+// with a busy loop on every CPU, 35 ms or more.
+TEST(WeighedRun, JudgesTheTeamByItsSleepsAndItsSample) {
+  const struct {
+    std::size_t sleeps, sweeps, threads;
+    bool held_up;
+  } stages[] = {
+      {15, 81, 15, false}, {100, 81, 15, false}, {177, 81, 15, false},
+      {178, 81, 15, true}, {489, 60, 15, true},  {10, 4, 2, false},
+      {11, 4, 2, true},
+  };
+  for (const auto& c : stages) {
+    EXPECT_EQ(HeldUp(c.sleeps, c.sweeps, c.threads), c.held_up)
+        << c.sleeps << " sleeps in " << c.sweeps << " sweeps on " << c.threads
+        << " threads";
+  }
+  using Ms = std::chrono::duration<double, std::milli>;
+  const struct {
+    double team, one;
+    bool side_by_side;
+  } samples[] = {
+      {0.4, 0.4, true},   {1.1, 0.4, true},   {3.19, 0.4, true},
+      {3.21, 0.4, false}, {35.0, 0.4, false}, {57.0, 0.4, false},
+  };
+  for (const auto& c : samples) {
+    EXPECT_EQ(SideBySide(Ms(c.team), Ms(c.one)), c.side_by_side)
+        << "team " << c.team << " ms, one thread " << c.one << " ms";
+  }
+}
+
 // A sweep counts the times it waited asleep for the one before it, which
 // is how a weighed run tells a team held up from one that runs side by
 // side: not while its values are there, nor while it only spins, once

@@ -278,15 +278,6 @@ class Team {
 constexpr std::size_t kStagesBetweenTrials = 8;
 constexpr std::size_t kStagesPerRun = 64;
 
-// Held up: its threads slept waiting for the sweep before theirs more than
-// twice a sweep, beside once each while they wake at the stage's start. On
-// CPUs of their own, 15 threads slept 15 to 100 times in a stage of 81
-// full-table sweeps (each hands over some 120 times); a thread that loses
-// its CPU for a time slice holds up every thread after it.
-bool HeldUp(std::size_t sleeps, std::size_t sweeps, std::size_t threads) {
-  return sleeps > threads + 2 * sweeps;
-}
-
 // Whether the team's threads run side by side at all: a round of its
 // sweeps over a copy of the table's start takes at most 8 times what one
 // thread takes for them. Where other programs take the CPUs, the threads
@@ -318,7 +309,7 @@ bool TeamRunsOnASample(Team& team, const Job& job, std::size_t wanted) {
     return Clock::now() - start;
   };
   const auto one = time(1);
-  return time(wanted) <= 8 * one;
+  return SideBySide(time(wanted), one);
 }
 
 std::size_t RunWeighingTheTeam(Team& team, const Job& job, std::size_t sweeps,
@@ -395,6 +386,21 @@ std::size_t RunWeighingTheTeam(Team& team, const Job& job, std::size_t sweeps,
 }
 
 }  // namespace
+
+// Held up: its threads slept waiting for the sweep before theirs more than
+// twice a sweep, beside once each while they wake at the stage's start. On
+// CPUs of their own, 15 threads slept 15 to 100 times in a stage of 81
+// full-table sweeps (each hands over some 120 times); a thread that loses
+// its CPU for a time slice holds up every thread after it.
+bool HeldUp(std::size_t sleeps, std::size_t sweeps, std::size_t threads) {
+  return sleeps > threads + 2 * sweeps;
+}
+
+// A round of the team's sweeps over a sample, against one thread's.
+bool SideBySide(std::chrono::duration<double> team,
+                std::chrono::duration<double> one) {
+  return team <= 8 * one;
+}
 
 std::size_t DefaultThreads(std::size_t n) {
   return n >= kThreadsPayFrom ? std::max<std::size_t>(1, AvailableCpus()) : 1;
