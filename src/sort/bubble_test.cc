@@ -316,40 +316,75 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   one.threads = 1;
   ASSERT_TRUE(
       RunBubblePasses("plain", expected.data(), n, passes, nullptr, one));
-  // A start refused, or taken by the system but never begun, as a browser's
+  // A start refused; taken by the system but never begun, as a browser's
   // worker that fails to load: the run waits for it no longer than its
-  // bound.
-  for (const bool begins_never : {false, true}) {
+  // bound; or begun only after that, once the run has shown its first
+  // sweep. Each way the caller's sweeps go round the threads that had
+  // begun in time, so its progress comes every threads - 1 sweeps.
+  enum class Start { kRefused, kNeverBegun, kLate };
+  // The late one first: where the team counts a thread that had not begun,
+  // its progress shows it before the thread that never begins hangs it.
+  for (const Start how : {Start::kLate, Start::kRefused, Start::kNeverBegun}) {
     for (std::size_t refused : {std::size_t{0}, std::size_t{1}, threads - 2}) {
-      SCOPED_TRACE(testing::Message()
-                   << kernel.name << ": " << threads << " threads, start "
-                   << refused << (begins_never ? " never begun" : " refused"));
+      const std::string what = std::string(kernel.name) + ": " +
+                               std::to_string(threads) + " threads, start " +
+                               std::to_string(refused) +
+                               (how == Start::kRefused      ? " refused"
+                                : how == Start::kNeverBegun ? " never begun"
+                                                            : " begun late");
+      SCOPED_TRACE(what);
+      // The late one's: 1 once the run has shown a sweep, 2 once it ended.
+      const auto late = std::make_shared<std::atomic<std::uint64_t>>(0);
       std::size_t asked = 0;
       Threading threading;
       threading.threads = threads;
       threading.chunk = 64;
       threading.begin_bound = std::chrono::milliseconds(50);
       threading.start = [&](std::function<void()> body) {
-        if (asked++ == refused) {
-          if (begins_never) return std::thread([] {});
-          throw std::system_error(
-              std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (asked++ != refused) return std::thread(std::move(body));
+        switch (how) {
+          case Start::kRefused:
+            throw std::system_error(std::make_error_code(
+                std::errc::resource_unavailable_try_again));
+          case Start::kNeverBegun:
+            return std::thread([] {});
+          case Start::kLate:
+            break;
         }
-        return std::thread(std::move(body));
+        return std::thread([late, body = std::move(body)] {
+          while (late->load() == 0) WaitWhileEqual(*late, 0);
+          body();
+          late->store(2);
+          WakeAll(*late);
+        });
       };
       Guarded got(values);
-      std::size_t last = 0;
-      PassWatch watch(std::string(kernel.name) + ": " +
-                          std::to_string(threads) + " threads, start " +
-                          std::to_string(refused) + " refused",
-                      kernel.width, threads - 1);
-      ASSERT_TRUE(RunBubblePasses(
-          kernel.name, got.data(), n, passes,
-          watch.Progress([&](std::size_t done, std::size_t) { last = done; }),
-          threading));
+      std::vector<std::size_t> shown;
+      PassWatch watch(what, kernel.width, threads - 1);
+      ASSERT_TRUE(
+          RunBubblePasses(kernel.name, got.data(), n, passes,
+                          watch.Progress([&](std::size_t done, std::size_t) {
+                            shown.push_back(done);
+                            if (late->load() == 0) {
+                              late->store(1);
+                              WakeAll(*late);
+                            }
+                          }),
+                          threading));
       EXPECT_EQ(got.values(), expected.values());
       EXPECT_TRUE(got.guards_intact());
-      EXPECT_EQ(last, passes);
+      std::vector<std::size_t> expected_shown;
+      const std::size_t sweeps = (passes + kernel.width - 1) / kernel.width;
+      for (std::size_t s = 0; s < sweeps; s += threads - 1) {
+        expected_shown.push_back(std::min(passes, (s + 1) * kernel.width));
+      }
+      if (expected_shown.back() < passes) expected_shown.push_back(passes);
+      EXPECT_EQ(shown, expected_shown);
+      if (how == Start::kLate) {
+        for (std::uint64_t now; (now = late->load()) != 2;) {
+          WaitWhileEqual(*late, now);
+        }
+      }
     }
   }
 }
