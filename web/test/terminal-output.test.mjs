@@ -40,6 +40,13 @@ function draw(writes, columns) {
   return rows.map((row) => Array.from(row, (c) => c ?? ' ').join('').trimEnd());
 }
 
+// The program's pause, and the page's words when the run has ended.
+const kPause = 'Aby kontynuowac, nacisnij dowolny klawisz . . . ';
+const kEnd = '\r\n[Program zakończył działanie, kod wyjścia 0. Enter albo przycisk ' +
+             '„Uruchom ponownie” uruchamia go znowu.]\r\n';
+// 45 digits: wider than either row.
+const kLong = '123456789'.repeat(5);
+
 test('a line wider than the terminal wraps at a space, never inside a word', () => {
   const cases = [
     // name, columns, the pieces written, the rows shown
@@ -54,6 +61,28 @@ test('a line wider than the terminal wraps at a space, never inside a word', () 
     ['escape sequences pass through', 20, ['\r\x1b[Kpostep 5%'], ['postep 5%']],
     ['a Polish letter is one column', 8, ['zażółć gęślą'], ['zażółć', 'gęślą']],
     ['a line that fits is left as it is', 80, ['| przedzial:  ---  ^^^\n'], ['| przedzial:  ---  ^^^', '']],
+    // A phone's rows, 39 and 34 columns: numbers typed key by key and
+    // listed in one piece, the page's message at a run's end, a word
+    // longer than the row.
+    ['39: a number typed across the row\'s end moves whole', 39,
+      [...'111111 1037 1074 1111 1148 1185 1222 1259 1296'],
+      ['111111 1037 1074 1111 1148 1185 1222', '1259 1296']],
+    ['39: the same numbers listed in one piece', 39,
+      ['111111, 1037, 1074, 1111, 1148, 1185, 1222, 1259, 1296, \n'],
+      ['111111, 1037, 1074, 1111, 1148, 1185,', '1222, 1259, 1296,', '']],
+    ['34: typed key by key after a prompt', 34,
+      ['Podaj liczbe do wyszukania:\n', ...'1 22 333 4444 55555 666666 88888888'],
+      ['Podaj liczbe do wyszukania:', '1 22 333 4444 55555 666666', '88888888']],
+    ['39: the run\'s end, a full row of Polish letters', 39, [kPause, '\n', kEnd],
+      ['Aby kontynuowac, nacisnij dowolny', 'klawisz . . .', '', '[Program zakończył działanie, kod',
+       'wyjścia 0. Enter albo przycisk „Uruchom', 'ponownie” uruchamia go znowu.]', '']],
+    ['34: the run\'s end', 34, [kPause, '\n', kEnd],
+      ['Aby kontynuowac, nacisnij dowolny', 'klawisz . . .', '', '[Program zakończył działanie, kod',
+       'wyjścia 0. Enter albo przycisk', '„Uruchom ponownie” uruchamia go', 'znowu.]', '']],
+    ['39: a number longer than the row, typed key by key', 39, [...'ab ' + kLong],
+      ['ab', kLong.slice(0, 39), kLong.slice(39)]],
+    ['34: so too written whole', 34, ['ab ' + kLong + ' cd\n'],
+      ['ab', kLong.slice(0, 34), kLong.slice(34) + ' cd', '']],
   ];
   for (const [name, columns, writes, rows] of cases) {
     assert.deepEqual(draw(writes, columns), rows, name);

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { launch } from '../../tools/browsers.mjs';
 import {
-  delay, drawn, engine, generator, giveFile, kPrompt, nativeRun, nothingForeign, open,
+  consoleErrors, delay, drawn, engine, generator, giveFile, kPrompt, nativeRun, nothingForeign, open,
   pressAtPause, randomNumbers, result, servers, test, typeKeys, typeReadmeExample,
   waitForGreeting, withoutProgress, withSharedMemory, words,
 } from './setup.mjs';
@@ -45,6 +45,74 @@ test('typed key by key on a phone, a space at a row\'s end still parts two numbe
     await page.close();
   } finally {
     await phone.close();
+  }
+});
+
+// A line as a reader wraps it on rows `columns` wide: at spaces, a word
+// longer than a row cut where the row ends.
+function readerRows(line, columns) {
+  const rows = [];
+  let row = '';
+  for (const word of line.trimEnd().split(' ')) {
+    if (row !== '' && row.length + 1 + word.length <= columns) {
+      row += ' ' + word;
+      continue;
+    }
+    if (row !== '') rows.push(row);
+    row = word;
+    for (; row.length > columns; row = row.slice(columns)) rows.push(row.slice(0, columns));
+  }
+  rows.push(row);
+  return rows;
+}
+
+// A whole run on phones of three widths: what is typed key by key, what
+// the program writes and the page's words at the end, each wrapped as a
+// reader would, never inside a number or a word.
+test('on a phone a whole run wraps at spaces: typed, written and the end message', async (t) => {
+  const end = '[Program zakończył działanie, kod wyjścia 0. Enter albo przycisk ' +
+              '„Uruchom ponownie” uruchamia go znowu.]';
+  for (const [width, height] of [[390, 844], [360, 800], [320, 640]]) {
+    await t.test(`${width}x${height}`, async () => {
+      const phone = await launch(engine, { viewport: { width, height },
+                                           sharedMemory: withSharedMemory });
+      try {
+        const page = await phone.newPage();
+        page.on('consoleError', (text) => consoleErrors.push(text));
+        await page.goto(servers.isolated.url + '?test');
+        await waitForGreeting(page);
+        // A window may not go as narrow as a phone: say at what width it ran.
+        const [shown, columns] = await page.evaluate(() => [innerWidth, wbPage.columns()]);
+        t.diagnostic(`${width} px asked, ${shown} px shown, ${columns} columns`);
+        // Numbers of four digits after a first one so long that one of
+        // them begins two columns before the row's end and runs past it.
+        const numbers = ['1'.repeat((columns - 3) % 5 || 5)];
+        while (numbers.join(' ').length < 2 * columns + 7) {
+          numbers.push(String(1000 + 37 * numbers.length));
+        }
+        const typed = numbers.join(' ');
+        await typeKeys(page, typed + '\n0\n');
+        await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
+        await typeKeys(page, numbers[3] + '\n');
+        await pressAtPause(page);
+        await page.waitForFunction(() => !wbPage.running && wbPage.drawn());
+        const { out, screen } = await page.evaluate(() => ({ out: wbPage.out,
+                                                              screen: wbPage.screen() }));
+        // What a console shows: the typed lines under their prompts.
+        const lines = [];
+        for (const line of out.split('\n')) {
+          lines.push(line);
+          if (line === 'Podaj liczby do posortowania i wyszukania') lines.push(typed, '0');
+          if (line === 'Podaj liczbe do wyszukania:') lines.push(numbers[3]);
+        }
+        lines.push(end);
+        assert.deepEqual(screen.map((row) => row.trimEnd()),
+                         lines.flatMap((line) => readerRows(line, columns)));
+        await page.close();
+      } finally {
+        await phone.close();
+      }
+    });
   }
 });
 
