@@ -413,6 +413,109 @@ test('the pass table downloads as CSV and Markdown, blank for students, and as w
   await page.close();
 });
 
+// What a user sees of the worksheets: the buttons shown, and the sheet
+// shown, if any, by its title and the numbers on it.
+const worksheetSeen = (page) => page.evaluate(() => {
+  const seen = (e) => e !== null && e.getClientRects().length > 0;
+  const box = document.querySelector('#picture .worksheet');
+  return {
+    buttons: [...document.querySelectorAll('#picture [data-sheet]')].filter(seen)
+      .map((button) => button.dataset.sheet),
+    sheet: seen(box) ? [box.querySelector('h2').textContent,
+                        ...[...box.querySelectorAll('p')].map((p) => p.textContent)
+                          .filter((text) => /^(Tablica|Szukana)/.test(text)),
+                        [...box.querySelectorAll('.worksheet-slots td')].map((td) => td.textContent).join(' ')]
+      : null,
+  };
+});
+
+// The sheets' titles and numbers, as worksheetSeen reads them; `count`
+// as the sheet words it.
+const sortSheet = (count, values) => ['Karta pracy: sortowanie bąbelkowe',
+                                      `Tablica (${count}): ${values.join(', ')}`, ''];
+const searchSheet = (count, sorted, sought) => [
+  'Karta pracy: wyszukiwanie binarne', `Tablica po sortowaniu (${count}): ${sorted.join(', ')}`,
+  `Szukana liczba: ${sought}`, sorted.join(' ')];
+
+// Runs one after another on one page, a sheet left open before each: the
+// buttons show only where the run has a worksheet, and a sheet shown is
+// the run's own, never the one before's.
+test('the worksheet buttons show only with a worksheet, and a new run takes the old sheet away', async (t) => {
+  const page = await open();
+  const runs = () => page.evaluate(() => wbPage.runs);
+  const ended = (n) => page.waitForFunction((k) => wbPage.runs === k && !wbPage.running, n);
+  const example = (label) => async () => {
+    const n = await runs();
+    await page.click('#examples button', { hasText: label });
+    await ended(n + 1);
+  };
+  const random = (count) => async () => {
+    const n = await runs();
+    await page.evaluate((text) => { document.getElementById('random-count').value = text; },
+                        String(count));
+    await page.click('#random');
+    await ended(n + 1);
+  };
+  // The numbers of a run the page chose, as the program listed them, and
+  // the one sought, as its link holds it.
+  const chosen = () => page.evaluate(() => {
+    const lines = wbPage.out.split('\n');
+    const listed = (title) => lines[lines.indexOf(title) + 1].split(', ').filter((v) => v !== '');
+    return { sorted: listed('Wprowadzone liczby po posortowaniu'),
+             sought: new URLSearchParams(location.hash.slice(1)).get('szukana') };
+  });
+  // Typed where a user types, the terminal, wherever the focus was.
+  const type = async (keys) => {
+    await page.focus('#terminal textarea');
+    await typeKeys(page, keys);
+  };
+  const newTyped = async () => {
+    await page.click('#again');
+    await waitForGreeting(page);
+  };
+  // name; what a user does, up to the state to look at; the buttons and
+  // the sheet seen then; the sheet opened next, and what it shows.
+  const cases = [
+    ['an example', example('Liczby nie ma'), { buttons: ['sort', 'search'], sheet: null },
+     'search', () => searchSheet('6 liczb', [-5, 3, 8, 12, 19, 30], 10)],
+    ['another example', example('Odwrócone'), { buttons: ['sort', 'search'], sheet: null },
+     'sort', () => sortSheet('8 liczb', [8, 7, 6, 5, 4, 3, 2, 1])],
+    ['Losowe liczby', random(5), { buttons: ['sort', 'search'], sheet: null },
+     'search', async () => {
+       const { sorted, sought } = await chosen();
+       assert.equal(sorted.length, 5);
+       return searchSheet('5 liczb', sorted, sought);
+     }],
+    ['a typed run, before its first number', newTyped, { buttons: [], sheet: null }, null],
+    ['the typed numbers sorted, the sought one still to come', async () => {
+      await type('5 3 8 0\n');
+      await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n') &&
+                                       wbPage.steps.includes('"e":"sortEnd"'));
+    }, { buttons: ['sort'], sheet: null }, 'sort', () => sortSheet('3 liczby', [5, 3, 8])],
+    ['the typed run searched: the sheet open is still its own', async () => {
+      const n = await runs();
+      await type('8\n');
+      await pressAtPause(page);
+      await ended(n);
+    }, { buttons: ['sort', 'search'], sheet: sortSheet('3 liczby', [5, 3, 8]) },
+     'search', () => searchSheet('3 liczby', [3, 5, 8], 8)],
+    ['Losowe liczby, more than a small table', random(21), { buttons: [], sheet: null }, null],
+    ['an example after that', example('Już posortowane'), { buttons: ['sort', 'search'], sheet: null },
+     'sort', () => sortSheet('8 liczb', [1, 2, 3, 4, 5, 6, 7, 8])],
+  ];
+  for (const [name, act, seen, opened, sheet] of cases) {
+    await t.test(name, async () => {
+      await act();
+      assert.deepEqual(await worksheetSeen(page), seen);
+      if (opened) {
+        await page.click(`#picture [data-sheet="${opened}"]`);
+        assert.deepEqual((await worksheetSeen(page)).sheet, await sheet());
+      }
+    });
+  }
+  await page.close();
+});
+
 // More than 20 numbers: pictures of the whole, not each comparison.
 test('a large table is drawn from its sketches, its summary and its calls', async () => {
   const page = await open();
