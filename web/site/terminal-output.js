@@ -87,7 +87,9 @@ function cutPoint(bytes, start, end, columns, needed) {
 // before. Escape sequences go through unread. `carry` is what one write
 // leaves for the next, which the terminal's rows cannot tell: whether a
 // space was left out where the row ended, so that a word typed after it
-// begins the next row rather than joining the word before.
+// begins the next row rather than joining the word before. The line
+// editor's erase ("\b \b") leaves the word under way one shorter, and at a
+// full row's end takes the row's own last character.
 export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0),
                              carry = { spaceAtEnd: false }) {
   const out = [];
@@ -100,6 +102,20 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
     out.push(kLineFeed);
     col = 0;
     start = 0;
+  };
+  // One column back. Past a full row's end xterm.js would stop on the
+  // last column and then step back once more, onto the character before
+  // the one to erase: the cursor goes to the last column instead.
+  const back = () => {
+    if (col >= columns) out.push(...new TextEncoder().encode(`\x1b[${columns}G`));
+    else out.push(0x08);
+    col = Math.max(0, Math.min(col, columns) - 1);
+  };
+  const dropLetter = () => {
+    while (letters.length > 0) {
+      const b = letters.pop();
+      if (b < 0x80 || b >= 0xc0) break;
+    }
   };
   for (let i = 0; i < bytes.length; ++i) {
     const c = bytes[i];
@@ -128,6 +144,22 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
       start = col;
       continue;
     }
+    if (c === 0x08 && bytes[i + 1] === 0x20 && bytes[i + 2] === 0x08) {
+      // The line's last character erased: the word under way goes on,
+      // one shorter. A space left out at the row's end was never drawn.
+      i += 2;
+      if (spaceAtEnd) {
+        spaceAtEnd = false;
+        continue;
+      }
+      back();
+      out.push(0x20);
+      ++col;
+      back();
+      dropLetter();
+      start = col - width(letters);
+      continue;
+    }
     const visible = c > 0x20 && c !== 0x7f && (c < 0x80 || c >= 0xc0);
     if (visible) {
       if (spaceAtEnd) {
@@ -154,17 +186,20 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
       continue;
     }
     spaceAtEnd = false;
+    if (c === 0x08) {
+      back();
+      dropLetter();
+      start = col - width(letters);
+      continue;
+    }
     out.push(c);
     if (c === kLineFeed || c === 0x0d) {
       col = 0;
-    } else if (c === 0x08) {
-      col = Math.max(0, col - 1);
-      letters.pop();
     } else if (c === 0x09) {
       col = Math.min(columns, (Math.floor(col / 8) + 1) * 8);
     }
-    if (c !== 0x08) letters = [];
-    start = col - letters.length;
+    letters = [];
+    start = col;
   }
   carry.spaceAtEnd = spaceAtEnd;
   return Uint8Array.from(out);

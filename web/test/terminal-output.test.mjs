@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { wrapAtSpaces } from '../site/terminal-output.js';
 
 // Rows `columns` wide, drawn as xterm.js draws them with convertEol:
-// a line feed starts a row, a full row wraps, CSI G and CSI K move and erase.
+// a line feed starts a row, a full row wraps, CSI G and CSI K move and erase,
+// a backspace from past a full row's end steps back from its last column.
 function draw(writes, columns) {
   const rows = [[]];
   let x = 0;
@@ -28,6 +29,8 @@ function draw(writes, columns) {
         x = 0;
       } else if (c === '\r') {
         x = 0;
+      } else if (c === '\b') {
+        x = Math.max(0, Math.min(x, columns - 1) - 1);
       } else {
         if (x >= columns) {
           rows.push([]);
@@ -83,6 +86,20 @@ test('a line wider than the terminal wraps at a space, never inside a word', () 
       ['ab', kLong.slice(0, 39), kLong.slice(39)]],
     ['34: so too written whole', 34, ['ab ' + kLong + ' cd\n'],
       ['ab', kLong.slice(0, 34), kLong.slice(34) + ' cd', '']],
+    // Backspace, as the line editor echoes it.
+    ['a full row\'s last character erased, and another typed', 5,
+      [...'abcde', '\b \b', 'x'], ['abcdx']],
+    ['two erased at a full row\'s end', 5, [...'ab cd', '\b \b', '\b \b', 'x'], ['ab x']],
+    ['39: a number corrected at the row\'s end, then moved whole', 39,
+      [...'11111 1037 1074 1111 1148 1185 1222 125', '\b \b', '9', '6'],
+      ['11111 1037 1074 1111 1148 1185 1222', '1296']],
+    ['34: so too when the keys come in one write', 34,
+      [...'1 22 333 4444 55555 666666 7777777', '\b \b88'],
+      ['1 22 333 4444 55555 666666', '77777788']],
+    ['a space left out at the row\'s end erased: the word goes on', 5,
+      [...'ab cd ', '\b \b', 'e'], ['ab', 'cde']],
+    ['a number moved to the next row, erased there', 8,
+      [...'12, 50967', '\b \b', '\b \b', '1'], ['12,', '5091']],
   ];
   for (const [name, columns, writes, rows] of cases) {
     assert.deepEqual(draw(writes, columns), rows, name);

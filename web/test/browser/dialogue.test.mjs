@@ -66,9 +66,10 @@ function readerRows(line, columns) {
   return rows;
 }
 
-// A whole run on phones of three widths: what is typed key by key, what
-// the program writes and the page's words at the end, each wrapped as a
-// reader would, never inside a number or a word.
+// A whole run on phones of three widths: what is typed key by key (a key
+// erased at a row's end among them), what the program writes and the
+// page's words at the end, each wrapped as a reader would, never inside a
+// number or a word.
 test('on a phone a whole run wraps at spaces: typed, written and the end message', async (t) => {
   const end = '[Program zakończył działanie, kod wyjścia 0. Enter albo przycisk ' +
               '„Uruchom ponownie” uruchamia go znowu.]';
@@ -91,7 +92,8 @@ test('on a phone a whole run wraps at spaces: typed, written and the end message
           numbers.push(String(1000 + 37 * numbers.length));
         }
         const typed = numbers.join(' ');
-        await typeKeys(page, typed + '\n0\n');
+        // A wrong digit that fills the row, erased, before the right ones.
+        await typeKeys(page, typed.slice(0, columns - 1) + '9\b' + typed.slice(columns - 1) + '\n0\n');
         await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
         await typeKeys(page, numbers[3] + '\n');
         await pressAtPause(page);
