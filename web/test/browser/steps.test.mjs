@@ -499,6 +499,16 @@ test('the worksheet buttons show only with a worksheet, and a new run takes the 
       await ended(n);
     }, { buttons: ['sort', 'search'], sheet: sortSheet('3 liczby', [5, 3, 8]) },
      'search', () => searchSheet('3 liczby', [3, 5, 8], 8)],
+    ['a typed run ended before its sought number: the sort\'s sheet alone', async () => {
+      await newTyped();
+      const n = await runs();
+      await type('9 -4 6 0\n');
+      await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
+      // Ctrl-D: no number to find, and the pause, as on a console.
+      await type('\x04');
+      await pressAtPause(page);
+      await ended(n);
+    }, { buttons: ['sort'], sheet: null }, 'sort', () => sortSheet('3 liczby', [9, -4, 6])],
     ['Losowe liczby, more than a small table', random(21), { buttons: [], sheet: null }, null],
     ['an example after that', example('Już posortowane'), { buttons: ['sort', 'search'], sheet: null },
      'sort', () => sortSheet('8 liczb', [1, 2, 3, 4, 5, 6, 7, 8])],
