@@ -76,6 +76,9 @@ function cutPoint(bytes, start, end, columns, needed) {
   }
 }
 
+// The most rows above the cursor's that wrapAtSpaces keeps the ends of.
+const kAboveMost = 4096;
+
 // A line longer than the terminal is wide wraps at a space, as a reader
 // breaks it, never inside a word or a number ("5096" left as "50" and
 // "96"). Of `bytes`, written from `column` of a row whose last `word`
@@ -87,18 +90,40 @@ function cutPoint(bytes, start, end, columns, needed) {
 // before. Escape sequences go through unread. `carry` is what one write
 // leaves for the next, which the terminal's rows cannot tell: whether a
 // space was left out where the row ended, so that a word typed after it
-// begins the next row rather than joining the word before. The line
-// editor's erase ("\b \b") leaves the word under way one shorter, and at a
-// full row's end takes the row's own last character.
+// begins the next row rather than joining the word before, and where
+// each row of the line under way above the cursor's ended. The line
+// editor's erase ("\b \b") leaves the word under way one shorter; at a
+// full row's end it takes the row's own last character, and at the start
+// of a row the line's last character on the row above.
 export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0),
-                             carry = { spaceAtEnd: false }) {
+                             carry = { spaceAtEnd: false, above: [] }) {
   const out = [];
   let col = column;
   const width = (list) => list.filter((b) => b < 0x80 || b >= 0xc0).length;
   let start = column - width(Array.from(word));  // where the word under way began
   let letters = Array.from(word);
   let spaceAtEnd = carry.spaceAtEnd;  // a space left out where a row ended
-  const newRow = () => {
+  // The line's rows above the cursor's, the nearest last: { end, left },
+  // the column its text on the row ends at and, where the row is full and
+  // the space after it was left out, the row's last character.
+  const above = (carry.above ?? []).slice();
+  // The last character before the cursor: the word's, else a space.
+  let last = [0x20];
+  for (let i = letters.length - 1; i >= 0; --i) {
+    if (letters[i] < 0x80 || letters[i] >= 0xc0) {
+      last = letters.slice(i);
+      break;
+    }
+  }
+  const encode = (text) => new TextEncoder().encode(text);
+  const wrapped = (end, left) => {
+    above.push({ end, left });
+    // A typed line (at most 4,095 characters) fills fewer rows; the
+    // program's listing, one line, could fill a million.
+    if (above.length > kAboveMost) above.shift();
+  };
+  const newRow = (end, left = null) => {
+    wrapped(end, left);
     out.push(kLineFeed);
     col = 0;
     start = 0;
@@ -107,7 +132,7 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
   // last column and then step back once more, onto the character before
   // the one to erase: the cursor goes to the last column instead.
   const back = () => {
-    if (col >= columns) out.push(...new TextEncoder().encode(`\x1b[${columns}G`));
+    if (col >= columns) out.push(...encode(`\x1b[${columns}G`));
     else out.push(0x08);
     col = Math.max(0, Math.min(col, columns) - 1);
   };
@@ -152,6 +177,18 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
         spaceAtEnd = false;
         continue;
       }
+      if (col === 0 && above.length > 0) {
+        // Up to where the line's text on the row above ends: past a full
+        // row's end, its last character written again, when the space
+        // erased was left out there.
+        const { end, left } = above.pop();
+        if (left) out.push(...encode(`\x1b[A\x1b[${columns}G`), ...left);
+        else out.push(...encode(`\x1b[A\x1b[${end}G \x1b[${end}G`));
+        col = left ? columns : end - 1;
+        letters = [];
+        start = col;
+        continue;
+      }
       back();
       out.push(0x20);
       ++col;
@@ -164,25 +201,28 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
     if (visible) {
       if (spaceAtEnd) {
         spaceAtEnd = false;
-        newRow();
+        newRow(columns, last);
       } else if (col >= columns && start > 0 && letters.length > 0) {
         // Back to the word's start, the row's rest erased, the word again.
-        out.push(...new TextEncoder().encode(`\x1b[${start + 1}G\x1b[K`));
-        newRow();
+        out.push(...encode(`\x1b[${start + 1}G\x1b[K`));
+        newRow(start);
         out.push(...letters);
         col = width(letters);
       } else if (col >= columns) {
+        wrapped(columns, null);
         col = 0;  // the terminal's own wrap
         start = 0;
       }
       out.push(c);
       letters.push(c);
+      last = [c];
       ++col;
       continue;
     }
     if (c >= 0x80) {  // the rest of a character begun
       out.push(c);
       letters.push(c);
+      last.push(c);
       continue;
     }
     spaceAtEnd = false;
@@ -195,6 +235,7 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
     out.push(c);
     if (c === kLineFeed || c === 0x0d) {
       col = 0;
+      above.length = 0;
     } else if (c === 0x09) {
       col = Math.min(columns, (Math.floor(col / 8) + 1) * 8);
     }
@@ -202,6 +243,7 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
     start = col;
   }
   carry.spaceAtEnd = spaceAtEnd;
+  carry.above = above;
   return Uint8Array.from(out);
 }
 
@@ -218,7 +260,7 @@ export class TerminalOutput {
     this.queue = [];  // byte arrays, and kReset
     this.writing = false;
     this.idleWaiters = [];
-    this.carry = { spaceAtEnd: false };  // from one wrapped write to the next
+    this.carry = { spaceAtEnd: false, above: [] };  // from one wrapped write to the next
   }
 
   // Bytes as the program wrote them, or the page's own text.
@@ -293,7 +335,7 @@ export class TerminalOutput {
   clear() {
     const term = this.term;
     term.reset();
-    this.carry.spaceAtEnd = false;
+    this.carry = { spaceAtEnd: false, above: [] };
     // The screen reader's live region keeps what it has not read out until
     // a key is pressed, and runs from a file press none: it would grow with
     // every run. It starts afresh with the accessibility tree.

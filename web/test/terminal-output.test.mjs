@@ -5,38 +5,41 @@ import assert from 'node:assert/strict';
 import { wrapAtSpaces } from '../site/terminal-output.js';
 
 // Rows `columns` wide, drawn as xterm.js draws them with convertEol:
-// a line feed starts a row, a full row wraps, CSI G and CSI K move and erase,
+// a line feed starts a row, a full row wraps, CSI G, A and K move and erase,
 // a backspace from past a full row's end steps back from its last column.
 function draw(writes, columns) {
   const rows = [[]];
   let x = 0;
-  const carry = { spaceAtEnd: false };
+  let y = 0;
+  const down = () => {
+    ++y;
+    if (y === rows.length) rows.push([]);
+    x = 0;
+  };
+  const carry = { spaceAtEnd: false, above: [] };
   for (const piece of writes) {
-    const row = rows[rows.length - 1];
-    const before = row.slice(0, x).join('');
+    const row = rows[y];
+    const before = Array.from(row.slice(0, x), (c) => c ?? ' ').join('');
     const word = new TextEncoder().encode(before.slice(before.lastIndexOf(' ') + 1));
     const text = new TextDecoder().decode(wrapAtSpaces(new TextEncoder().encode(piece), columns, x, word,
                                                              carry));
     for (let i = 0; i < text.length; ++i) {
       const c = text[i];
-      const escape = /^\x1b\[(\d*)([GK])/.exec(text.slice(i));
+      const escape = /^\x1b\[(\d*)([GAK])/.exec(text.slice(i));
       if (escape) {
         if (escape[2] === 'G') x = Number(escape[1]) - 1;
-        else rows[rows.length - 1].length = Math.min(x, rows[rows.length - 1].length);
+        else if (escape[2] === 'A') y = Math.max(0, y - 1);
+        else rows[y].length = Math.min(x, rows[y].length);
         i += escape[0].length - 1;
       } else if (c === '\n') {
-        rows.push([]);
-        x = 0;
+        down();
       } else if (c === '\r') {
         x = 0;
       } else if (c === '\b') {
         x = Math.max(0, Math.min(x, columns - 1) - 1);
       } else {
-        if (x >= columns) {
-          rows.push([]);
-          x = 0;
-        }
-        rows[rows.length - 1][x++] = c;
+        if (x >= columns) down();
+        rows[y][x++] = c;
       }
     }
   }
@@ -100,6 +103,12 @@ test('a line wider than the terminal wraps at a space, never inside a word', () 
       [...'ab cd ', '\b \b', 'e'], ['ab', 'cde']],
     ['a number moved to the next row, erased there', 8,
       [...'12, 50967', '\b \b', '\b \b', '1'], ['12,', '5091']],
+    ['erased back past the row\'s start: a digit typed joins the row above', 8,
+      [...'12, 50967', ...Array(6).fill('\b \b'), '4', '\r\n', 'z'], ['12,4', 'z']],
+    ['back past a space left out: the word before it goes on, moved whole', 5,
+      [...'ab cd e', '\b \b', '\b \b', 'f'], ['ab', 'cdf']],
+    ['back past a word the row cut', 4, [...'abcdef', '\b \b', '\b \b', '\b \b', 'x'],
+      ['abcx', '']],
   ];
   for (const [name, columns, writes, rows] of cases) {
     assert.deepEqual(draw(writes, columns), rows, name);

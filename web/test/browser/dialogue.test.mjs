@@ -66,8 +66,8 @@ function readerRows(line, columns) {
   return rows;
 }
 
-// A whole run on phones of three widths: what is typed key by key (a key
-// erased at a row's end among them), what the program writes and the
+// A whole run on phones of three widths: what is typed key by key (keys
+// erased at a row's end and past a row's start among them), what the program writes and the
 // page's words at the end, each wrapped as a reader would, never inside a
 // number or a word.
 test('on a phone a whole run wraps at spaces: typed, written and the end message', async (t) => {
@@ -92,8 +92,12 @@ test('on a phone a whole run wraps at spaces: typed, written and the end message
           numbers.push(String(1000 + 37 * numbers.length));
         }
         const typed = numbers.join(' ');
-        // A wrong digit that fills the row, erased, before the right ones.
-        await typeKeys(page, typed.slice(0, columns - 1) + '9\b' + typed.slice(columns - 1) + '\n0\n');
+        // A wrong digit that fills the row, erased, before the right ones;
+        // then the number moved to the next row erased with the space before
+        // it, back up to the row above, and typed again.
+        const crossing = columns - 2;
+        await typeKeys(page, typed.slice(0, columns - 1) + '9\b' + typed.slice(columns - 1, crossing + 4) +
+                             '\b'.repeat(5) + typed.slice(crossing - 1) + '\n0\n');
         await page.waitForFunction(() => wbPage.out.endsWith('Podaj liczbe do wyszukania:\n'));
         await typeKeys(page, numbers[3] + '\n');
         await pressAtPause(page);
