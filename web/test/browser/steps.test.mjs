@@ -89,6 +89,60 @@ function checkDrawn(now, before, record, k, records, ctx) {
   assert.deepEqual(now.equal, found ? slotsFrom(record.equalFrom, record.equalTo) : []);
 }
 
+// What the step box and the call rows show beside drawn(): the page's own
+// words after the program's lines, the call row marked as the step's, and
+// the slots each row's range bar covers, from its drawn box.
+function shownBeside(page) {
+  return page.evaluate(() => {
+    const box = document.getElementById('picture');
+    const rows = [...box.querySelectorAll('.call-rows li')];
+    return {
+      own: box.querySelector('figcaption .page-words')?.textContent ?? '',
+      words: rows.map((row) => row.querySelector('.words').textContent),
+      // Each bar on its side of the zero line: up for a value of 0 or more.
+      sides: [...box.querySelectorAll('svg.bars .bar')].map((bar) => {
+        const zero = Number(box.querySelector('svg.bars .axis line.zero').getAttribute('y1'));
+        const rect = bar.querySelector('rect');
+        const [top, height] = [Number(rect.getAttribute('y')), Number(rect.getAttribute('height'))];
+        const up = top + height <= zero + 0.01;
+        const down = top >= zero - 0.01;
+        return up === down ? 'across' : (up === Number(bar.dataset.value) >= 0) ? 'its own' : 'wrong';
+      }),
+      range: box.querySelector('svg.bars .range:not(.gone) text')?.textContent ?? null,
+      mark: box.querySelector('svg.bars text.mark')?.textContent ?? '',
+      current: rows.flatMap((row, k) => (row.classList.contains('current') ? [k + 1] : [])),
+      bars: rows.map((row) => {
+        const part = row.querySelector('svg.range-bar rect.part');
+        if (!part) return null;
+        const n = Math.max(box.querySelectorAll('svg.bars .bar').length, 1);
+        const at = (x) => Math.round((Number(x) / 400) * n);
+        const x = Number(part.getAttribute('x'));
+        return [at(x) + 1, at(x + Number(part.getAttribute('width')))];
+      }),
+    };
+  });
+}
+
+function checkBeside(beside, now, record, ctx) {
+  // The table as the step leaves it, in the page's words, once.
+  assert.equal(beside.own, 'Tab: ' + now.values.join(', '));
+  assert.deepEqual(beside.current, record.e === 'call' ? [ctx.calls.length] : []);
+  assert.deepEqual(beside.sides, now.values.map(() => 'its own'));
+  const probe = record.e === 'call' && !record.empty;
+  assert.equal(beside.range, probe ? `przedział ${record.lower}..${record.upper}` : null);
+  // The word over the marked bars: the comparison's outcome, the middle's value.
+  assert.equal(beside.mark, record.e === 'compare' ? (record.exchanged ? '⇄ zamiana' : '≤ bez zamiany')
+    : probe ? `środek: ${record.value} ${record.order} ${record.sought}` : '');
+  const calls = ctx.callRecords.slice(0, ctx.calls.length);
+  assert.deepEqual(beside.bars, calls.map((call) => (call.empty ? null : [call.lower, call.upper])));
+  // Each row says its call and, where it probed, the middle's own value.
+  assert.deepEqual(beside.words, calls.map((call) => {
+    const head = `wyszukanie(${call.lower}, ${call.upper}, ${call.sought})`;
+    return call.empty ? head + ': pusty przedział'
+      : `${head}: środek ${call.middle}, Tab[${call.middle}] = ${call.value} ${call.order} ${call.sought}`;
+  }));
+}
+
 function sortedListing(out) {
   const lines = out.split('\n');
   const at = lines.indexOf('Wprowadzone liczby po posortowaniu');
@@ -116,7 +170,8 @@ test('the picture draws each of the program\'s steps, and a step back shows the 
     await t.test(`${n} numbers: ${JSON.stringify(input)}`, async () => {
       const run = await giveFile(page, input);
       const records = stepRecords(await page.evaluate(() => wbPage.steps));
-      const ctx = { n, sortedFrom: 0, calls: [], sorted: sortedListing(nativeRun(input).out) };
+      const ctx = { n, sortedFrom: 0, calls: [], callRecords: records.filter((x) => x.e === 'call'),
+                    sorted: sortedListing(nativeRun(input).out) };
       assert.equal(run.status, 0);
       assert.equal(records[0].e, 'sort');
       assert.equal(records[records.length - 1].e, 'result');
@@ -127,6 +182,7 @@ test('the picture draws each of the program\'s steps, and a step back shows the 
         if (k > 0) await page.keyboard.press('ArrowRight');
         const now = await drawn(page);
         checkDrawn(now, states[k - 1], records[k], k, records, ctx);
+        checkBeside(await shownBeside(page), now, records[k], ctx);
         states.push(now);
       }
       for (let k = records.length - 2; k >= 0; --k) {
@@ -150,7 +206,8 @@ test('the steps switch restarts a run that has had no input, and no other', asyn
   // With numbers typed, the switch waits for the next run.
   await page.uncheck('#steps');
   assert.equal(await page.evaluate(() => wbPage.runs), 2);
-  assert.match(await page.textContent('#picture .picture-note'), /następnego uruchomienia/);
+  assert.equal(await page.textContent('#picture .picture-note'),
+               'Od następnego uruchomienia program nie pokaże kroków.');
   // The link is the run's own numbers, with the switch as it now stands.
   assert.equal(new URL(await page.url()).hash, '#kroki=0&liczby=5,3,8&szukana=8');
   await page.close();
@@ -288,6 +345,16 @@ test('the keyboard alone runs an example and steps through it; reduced motion do
   assert.match((await drawn(page)).said, /^Koniec sortowania: /);
   await page.keyboard.press('End');
   assert.deepEqual((await drawn(page)).found, [3]);
+  // Played from the last step, it starts again from the first (read in the
+  // click's own turn, before the next step is due).
+  const replayed = await page.evaluate(() => {
+    const play = document.querySelector('#picture [data-do="play"]');
+    play.click();
+    const step = document.querySelector('#picture [data-counter="Krok"] strong').textContent;
+    play.click();
+    return step;
+  });
+  assert.equal(replayed.split(' ')[0], '1');
   await page.keyboard.press('Home');
   // Play, then pause, from the keyboard: it moves on by itself.
   await page.keyboard.press('+');
@@ -552,8 +619,10 @@ test('a large table is drawn from its sketches, its summary and its calls', asyn
   const groups = records.find((x) => x.e === 'passExchanges').groups;
   assert.equal(Number(await page.getAttribute('#picture .groups canvas', 'data-groups')),
                groups.length);
-  assert.equal(groups.reduce((sum, g) => sum + g[2], 0),
-               records.find((x) => x.e === 'sortEnd').exchanges);
+  const exchanges = records.find((x) => x.e === 'sortEnd').exchanges;
+  assert.equal(groups.reduce((sum, g) => sum + g[2], 0), exchanges);
+  assert.equal(await page.getAttribute('#picture .groups canvas', 'aria-label'),
+               `Zamiany w przebiegach: razem ${exchanges}, w ${groups.length} grupach przebiegów`);
   const calls = records.filter((x) => x.e === 'call');
   assert.deepEqual((await drawn(page)).calls, calls.map((x) => [x.depth, x.lower, x.upper]));
   // Each of the summary's counts under its own name.
