@@ -37,6 +37,19 @@ test('the number to find is one of them about half the time, absent at other tim
   assert.ok(among > 100 && among < 400, String(among));
 });
 
+test('the number to find, when one of them, may be any of them, the last too', () => {
+  // The draws in turn: the values, whether to take one of them, which one.
+  const drawn = (picks) => {
+    const draws = [0.5, 0.6, 0.7, 0.1, ...picks];
+    return () => draws.shift();
+  };
+  const numbers = [1, 20, 40];
+  const cases = [[0, 1], [0.5, 20], [1 - 2 ** -40, 40]];
+  for (const [pick, sought] of cases) {
+    assert.deepEqual(randomInput(3, drawn([pick])), { numbers, sought }, String(pick));
+  }
+});
+
 test('the count typed, kept within what a link holds', () => {
   const cases = [['12', 12], ['1', 1], ['0', 1], ['-5', 1], ['5000', 1000], ['7.9', 7],
                  ['', 10], ['abc', 10]];
