@@ -65,6 +65,32 @@ test('every line a record names is lit in C++ and in pseudocode, in one routine'
   }
 });
 
+test('each line of pseudocode says what its C++ line does: the same bounds and tests', () => {
+  const cases = [
+    // the key, what its C++ line holds, what its pseudocode holds
+    ['passLoop', 'przebieg = 1; przebieg <= n;', 'przebieg = 1, 2, …, n wykonuj'],
+    ['pairLoop', 'j = 1; j < n;', 'j = 1, 2, …, n − 1 wykonuj'],
+    ['compare', 'if (Tab[j] > Tab[j + 1])', 'jeżeli Tab[j] > Tab[j + 1], to'],
+    ['exchange', 'std::swap(Tab[j], Tab[j + 1])', 'zamień Tab[j] z Tab[j + 1]'],
+    ['emptyTest', 'if (koniec < poczatek)', 'jeżeli koniec < poczatek, to'],
+    ['empty', 'return -1;', 'zwróć −1'],
+    ['middle', 'srodek = (poczatek + koniec) / 2;', 'srodek ← (poczatek + koniec) div 2'],
+    ['found', 'if (Tab[srodek] == szukana) return srodek;',
+     'jeżeli Tab[srodek] = szukana, to zwróć srodek'],
+    ['left', 'if (Tab[srodek] > szukana) return wyszukanie(poczatek, srodek - 1, szukana);',
+     'jeżeli Tab[srodek] > szukana, to zwróć wyszukanie(poczatek, srodek − 1, szukana)'],
+    ['right', 'return wyszukanie(srodek + 1, koniec, szukana);',
+     'zwróć wyszukanie(srodek + 1, koniec, szukana)'],
+  ];
+  const routines = Object.values(kRoutines);
+  const text = (listing, key) => routines.flatMap((r) => r[listing])
+    .filter((l) => l.key === key).map((l) => l.text).join(' ');
+  for (const [key, cpp, pseudo] of cases) {
+    assert.ok(text('cpp', key).includes(cpp), `${key}: ${text('cpp', key)}`);
+    assert.ok(text('pseudo', key).includes(pseudo), `${key}: ${text('pseudo', key)}`);
+  }
+});
+
 const momentsOf = (name) => logOf(fixture(name)).states.map(codeMoment);
 const brief = (m) => [m.routine, m.line, m.ran.join(' '),
                       m.variables.map(([k, v]) => `${k}=${v}`).join(' ')];
