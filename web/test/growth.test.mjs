@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decadeSpan, decades, labelStep, logScale, powerLabel, timeLabel,
          timePowerLabel } from '../site/growth/scale.js';
-import { CostRecords, halvingSteps, kCurves, kLargeSizes, kSmallSizes, runInput,
+import { CostRecords, halvingSteps, kCurves, kLargeSizes, kSmallSizes, pointWords, runInput,
          squareThrough, tableOf } from '../site/growth/points.js';
 import { CostRuns } from '../site/growth/runs.js';
 import { fixture } from './fixtures/step-log.mjs';
@@ -108,6 +108,19 @@ test('the table: a row a point in the order of n; the linear search\'s column on
                    ['10\u00a0000', '99\u00a0990\u00a0000', '99\u00a0990\u00a0000']);
 });
 
+test('a point in words: each count under its own name, the time or why it is missing', () => {
+  const point = { n: 10000, comparisons: 99990000, exchanges: 24981234, ns: 2.5e6, probes: 14,
+                  calls: 15, linearChecks: 4321 };
+  const cases = [
+    [point, 'n = 10 000: porównania 99 990 000, zamiany 24 981 234, czas 2,5 ms, ' +
+            'sprawdzone środki 14, wyszukiwanie liniowe 4321.'],
+    [{ ...point, n: 10, comparisons: 90, exchanges: 21, ns: null, probes: 3, linearChecks: null },
+     'n = 10: porównania 90, zamiany 21, czas za krótki dla zegara przeglądarki, ' +
+     'sprawdzone środki 3.'],
+  ];
+  for (const [given, words] of cases) assert.equal(pointWords(given).replace(/\u00a0/g, ' '), words);
+});
+
 // run.js's Run stood in for: `script(listener, options)` plays what the
 // program does once given its file.
 function standIn(script) {
@@ -135,6 +148,8 @@ test('the plot\'s runs: a point at the program\'s end, a fault otherwise, one th
     ['answers', answer, true, [{ point }, { point }], [true, true], null],
     ['ends with no result', (l) => { l.steps(records.split('\n')[0] + '\n'); l.exit(0, 0); }, true,
      [{ fault: 'program zakończył działanie bez wyniku, kod wyjścia 0' }], [true], null],
+    ['fails after its records', (l) => { l.steps(records); l.exit(1, 0); }, true,
+     [{ fault: 'program zakończył działanie bez wyniku, kod wyjścia 1' }], [true], null],
     ['cannot start on threads', (l, o) => (o.threads ? l.error('brak pamięci') : answer(l)), true,
      [{ point }, { point }], [true, false, false],
      'wersja programu na wiele rdzeni nie uruchomiła się (brak pamięci)'],
