@@ -52,6 +52,19 @@ test('a comparison, a call and a return are said in words, from the fields', () 
   for (const [given, words] of cases) assert.equal(heardWords(given), words);
 });
 
+test('the sort\'s end: its counts in their forms, and its time in milliseconds', () => {
+  const end = (ns) => state('sortEnd', 4, { n: 4, passes: 4, comparisons: 12, exchanges: 5,
+                                           lastExchangePass: 2, ns });
+  const counts = 'Koniec sortowania: 4 przebiegi, 12 porównań, 5 zamian. Ostatnia zamiana była ' +
+    'w przebiegu 2; następne przebiegi już nic nie zmieniają. ';
+  const cases = [
+    [1e6, 'Sortowanie trwało 1 milisekundę.'], [2e6, 'Sortowanie trwało 2 milisekundy.'],
+    [5e6, 'Sortowanie trwało 5 milisekund.'], [2.5e6, 'Sortowanie trwało 2,5 milisekundy.'],
+    [null, 'Czas sortowania: za krótki, by zegar przeglądarki go zmierzył.'],
+  ];
+  for (const [ns, time] of cases) assert.equal(heardWords(end(ns)), counts + time, String(ns));
+});
+
 test('the most middles a search probes is exact at powers of two', () => {
   // The whole part of log₂ n, plus one, where a float's log2 may round.
   const cases = [[1, 1], [2, 2], [3, 2], [4, 3], [1023, 10], [1024, 11], [2 ** 31 - 1, 31]];

@@ -25,7 +25,7 @@ function sortTime(ns) {
   if (ns === null) return 'Czas sortowania: za krótki, by zegar przeglądarki go zmierzył.';
   const ms = ns / 1e6;
   const words = Number.isInteger(ms)
-    ? counted(ms, ['milisekunda', 'milisekundy', 'milisekund'])
+    ? counted(ms, ['milisekundę', 'milisekundy', 'milisekund'])
     : ms.toLocaleString('pl-PL', { maximumSignificantDigits: 3 }) + ' milisekundy';
   return `Sortowanie trwało ${words}.`;
 }
