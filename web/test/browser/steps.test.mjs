@@ -95,6 +95,12 @@ function checkDrawn(now, before, record, k, records, ctx) {
 function shownBeside(page) {
   return page.evaluate(() => {
     const box = document.getElementById('picture');
+    for (const animation of box.getAnimations({ subtree: true })) animation.finish();
+    // The word over a compared pair: whether its box holds the gap between them.
+    const pair = [...box.querySelectorAll('svg.bars .bar.compared rect')]
+      .map((rect) => rect.getBoundingClientRect()).sort((a, b) => a.left - b.left);
+    const word = box.querySelector('svg.bars text.mark').getBoundingClientRect();
+    const gap = pair.length === 2 ? (pair[0].right + pair[1].left) / 2 : null;
     const rows = [...box.querySelectorAll('.call-rows li')];
     return {
       own: box.querySelector('figcaption .page-words')?.textContent ?? '',
@@ -110,6 +116,8 @@ function shownBeside(page) {
       }),
       range: box.querySelector('svg.bars .range:not(.gone) text')?.textContent ?? null,
       mark: box.querySelector('svg.bars text.mark')?.textContent ?? '',
+      overPair: gap === null ? null : word.left <= gap && gap <= word.right,
+      result: box.querySelector('.calls .result')?.textContent ?? null,
       current: rows.flatMap((row, k) => (row.classList.contains('current') ? [k + 1] : [])),
       bars: rows.map((row) => {
         const part = row.querySelector('svg.range-bar rect.part');
@@ -133,6 +141,9 @@ function checkBeside(beside, now, record, ctx) {
   // The word over the marked bars: the comparison's outcome, the middle's value.
   assert.equal(beside.mark, record.e === 'compare' ? (record.exchanged ? '⇄ zamiana' : '≤ bez zamiany')
     : probe ? `środek: ${record.value} ${record.order} ${record.sought}` : '');
+  assert.equal(beside.overPair, record.e === 'compare' ? true : null);
+  assert.equal(beside.result, record.e !== 'result' ? null : record.position < 0
+    ? 'Wynik: -1 (liczby nie ma w tablicy)' : `Wynik: pozycja ${record.position}`);
   const calls = ctx.callRecords.slice(0, ctx.calls.length);
   assert.deepEqual(beside.bars, calls.map((call) => (call.empty ? null : [call.lower, call.upper])));
   // Each row says its call and, where it probed, the middle's own value.
@@ -690,6 +701,36 @@ test('the sorted bracket and the search\'s range cover their bars, by their draw
 
 // Two bars exchanged, sampled along their motion: never one, or its
 // label, through the other.
+test('the large mode: its button says it is on, and Esc or the button again brings the page back', async () => {
+  const page = await open('isolated', { hash: '#kroki=1&liczby=5,3,8&szukana=8' });
+  await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
+  const mode = () => page.evaluate(() => [document.getElementById('picture').classList.contains('large-mode'),
+    document.querySelector('#picture [data-large]').getAttribute('aria-pressed')]);
+  for (const leave of ['Escape', 'button']) {
+    await page.click('#picture [data-large]');
+    assert.deepEqual(await mode(), [true, 'true'], leave);
+    if (leave === 'button') {
+      await page.click('#picture [data-large]');
+    } else {
+      // Once the key has passed the picture on its way up, the picture has
+      // had it; a browser that takes Esc for its own full screen instead
+      // ends the mode through that.
+      await page.evaluate(() => {
+        globalThis.escapeHeard = false;
+        addEventListener('keydown', (event) => {
+          if (event.key === 'Escape') globalThis.escapeHeard = true;
+        });
+      });
+      await page.focus('#picture svg.bars');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => globalThis.escapeHeard ||
+        !document.getElementById('picture').classList.contains('large-mode'));
+    }
+    assert.deepEqual(await mode(), [false, 'false'], leave);
+  }
+  await page.close();
+});
+
 test('exchanged bars move past each other, never through', async () => {
   const page = await open('isolated', { hash: '#kroki=1&liczby=-5,-40,-3,-8,-2,-1&szukana=-3' });
   await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
