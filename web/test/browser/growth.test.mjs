@@ -194,6 +194,16 @@ test('on a projector and a phone the plot fits, its labels legible; axe finds no
         const shown = await page.evaluate(() => innerWidth);
         if (shown !== width) t.diagnostic(`${width} px asked, ${shown} px shown`);
         assert.deepEqual(await checkLayout(page), []);
+        // Along n: the decades from 10 on, every one or every few, evenly.
+        const decades = ['10', '100', '1000', '10⁴', '10⁵', '10⁶'];
+        const across = await page.evaluate(() => [...document.querySelectorAll('#growth .growth-panel > svg')]
+          .map((svg) => [...svg.querySelectorAll('.labels text[text-anchor="middle"]')]
+            .map((text) => text.textContent).filter((text) => !text.startsWith('n '))));
+        for (const labels of across) {
+          const at = labels.map((label) => decades.indexOf(label));
+          const step = Math.max(1, at[1] - at[0]);
+          assert.deepEqual(at, decades.map((_, k) => k).filter((k) => k % step === 0), labels.join(' '));
+        }
         await axeFindsNothing(page);
         await page.close();
       });
