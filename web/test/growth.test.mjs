@@ -6,8 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { decadeSpan, decades, labelStep, logScale, powerLabel, timeLabel,
          timePowerLabel } from '../site/growth/scale.js';
-import { CostRecords, halvingSteps, kCurves, kLargeSizes, kSmallSizes, pointWords, runInput,
-         squareThrough, tableOf } from '../site/growth/points.js';
+import { CostRecords, halvingSteps, kCurves, kLargeSizes, kSmallSizes, measuredWords, pointWords,
+         runInput, squareThrough, tableOf } from '../site/growth/points.js';
 import { CostRuns } from '../site/growth/runs.js';
 import { fixture } from './fixtures/step-log.mjs';
 
@@ -199,4 +199,16 @@ test('a run the browser refuses to start is a fault, tried once more on one thre
   const outcome = await costRuns.measure(new Blob(['1 0 1\n']), () => {});
   assert.equal(outcome.fault, 'za dużo wątków roboczych');
   assert.deepEqual(asked, [true, false]);
+});
+
+test('a round of measurements is said with every size that failed and whether it was stopped', () => {
+  const cases = [
+    [{ measured: 9, sizes: 9, failed: 0, stopped: false }, 'Zmierzono 9 z 9 rozmiarów.'],
+    [{ measured: 8, sizes: 9, failed: 1, stopped: false }, 'Zmierzono 8 z 9 rozmiarów. Nie udało się: 1.'],
+    [{ measured: 0, sizes: 7, failed: 7, stopped: false }, 'Zmierzono 0 z 7 rozmiarów. Nie udało się: 7.'],
+    [{ measured: 3, sizes: 7, failed: 0, stopped: true }, 'Zmierzono 3 z 7 rozmiarów. Pomiary przerwano.'],
+    [{ measured: 2, sizes: 7, failed: 1, stopped: true },
+     'Zmierzono 2 z 7 rozmiarów. Nie udało się: 1. Pomiary przerwano.'],
+  ];
+  for (const [round, words] of cases) assert.equal(measuredWords(round), words, JSON.stringify(round));
 });

@@ -38,7 +38,8 @@ test('keys and pastes become what the program reads', () => {
 test('a line longer than a console holds is cut, not grown without end', () => {
   const line = new LineDiscipline();
   const result = line.feed('7'.repeat(100000) + '\r');
-  assert.equal(result.input, '7'.repeat(LineDiscipline.MAX_LINE) + '\n');
+  // 4,095 characters and the line end, as a Linux console's line holds.
+  assert.equal(result.input, '7'.repeat(4095) + '\n');
 });
 
 test('Ctrl-C stops the run', () => {

@@ -134,3 +134,11 @@ export function pointWords(p) {
   if (p.linearChecks !== null) parts.push(`wyszukiwanie liniowe ${countLabel(p.linearChecks)}`);
   return parts.join(', ') + '.';
 }
+
+// What a round of measurements came to, in words.
+export function measuredWords({ measured, sizes, failed, stopped }) {
+  const parts = [`Zmierzono ${measured} z ${sizes} rozmiarów.`];
+  if (failed > 0) parts.push(`Nie udało się: ${failed}.`);
+  if (stopped) parts.push('Pomiary przerwano.');
+  return parts.join(' ');
+}

@@ -10,7 +10,7 @@ import { drawPanel, swatch } from './plot.js';
 import { decadeSpan, countLabel, powerLabel, timePowerLabel } from './scale.js';
 import { CostRuns } from './runs.js';
 import { kCurves, kLargeSizes, kSizesSpan, kSmallSizes, curvePoints, halvingSteps,
-         pointWords, runInput, squareThrough, tableOf } from './points.js';
+         measuredWords, pointWords, runInput, squareThrough, tableOf } from './points.js';
 
 const kMostThreads = 16;  // the program's bound (threads-web.cc)
 
@@ -142,11 +142,8 @@ export class CostPlot {
          'wykres pokazuje pozostałe.');
     }
     this.progress.textContent = '';
-    const parts = [`Zmierzono ${measured} z ${sizes.length} rozmiarów.`];
-    if (failed > 0) parts.push(`Nie udało się: ${failed}.`);
-    if (this.stopping) parts.push('Pomiary przerwano.');
-    parts.push(this.threadsWords());
-    this.said.textContent = parts.join(' ');
+    this.said.textContent = measuredWords({ measured, sizes: sizes.length, failed,
+                                            stopped: this.stopping }) + ' ' + this.threadsWords();
     this.setBusy(false);
     this.redraw();
     const lost = document.activeElement === this.stopButton || document.activeElement === document.body;
