@@ -76,7 +76,9 @@ function cutPoint(bytes, start, end, columns, needed) {
   }
 }
 
-// The most rows above the cursor's that wrapAtSpaces keeps the ends of.
+// The rows above the cursor's that wrapAtSpaces keeps the ends of: at
+// least this many, dropped in batches so that a listing's rows cost no
+// more than a typed line's.
 const kAboveMost = 4096;
 
 // A line longer than the terminal is wide wraps at a space, as a reader
@@ -120,7 +122,7 @@ export function wrapAtSpaces(bytes, columns, column = 0, word = new Uint8Array(0
     above.push({ end, left });
     // A typed line (at most 4,095 characters) fills fewer rows; the
     // program's listing, one line, could fill a million.
-    if (above.length > kAboveMost) above.shift();
+    if (above.length > 2 * kAboveMost) above.splice(0, above.length - kAboveMost);
   };
   const newRow = (end, left = null) => {
     wrapped(end, left);
