@@ -175,6 +175,50 @@ test('a run with threads: the shared memory, its words set and the input in its 
   assert.deepEqual(sent.filter(([to]) => to === 'page').map(([, name]) => name), ['memory', 'exit']);
 });
 
+// The ring as a program that reads a few bytes at a time leaves it: the
+// page's writes start anywhere in it and go round its end.
+test('a run with threads: input larger than its ring goes round it whole and in order', async () => {
+  sent.length = 0;
+  const memory = new SharedArrayBuffer(1024);
+  const host = 64;
+  const kSize = 16;
+  let module;
+  program = (Module) => {
+    module = Module;
+    Module.HEAPU8 = new Uint8Array(memory);
+    Module.HEAPU32 = new Uint32Array(memory);
+    Module._wb_web_host = () => host;
+    Module.HEAPU32[host / 4 + Field.ringSize] = kSize;
+    Module.onRuntimeInitialized();
+  };
+  const { listener, over } = listening();
+  const run = new Run({ threads: true, args: [], terminal: false, columns: 80 }, listener);
+  await StandInWorker.last.until('memory');
+  const input = '5 -12 7 31 18 4 0\n9 and some 40 words\n';
+  run.give(bytes(input.slice(0, 23)));
+  run.give(bytes(input.slice(23)));
+  run.end();
+  const words = new Int32Array(memory, host, kFields);
+  const ring = new Uint8Array(memory, host + 4 * kFields, kSize);
+  let read = '';
+  for (let most = 1; read.length < input.length; most = most % 7 + 1) {
+    // The page has filled the ring again, so each write starts where the
+    // last read ended.
+    const taken = Atomics.load(words, Field.taken);
+    assert.equal(Atomics.load(words, Field.written) - taken, Math.min(kSize, input.length - taken),
+                 `the ring after ${taken} bytes read`);
+    const now = Math.min(most, input.length - taken);
+    for (let k = 0; k < now; ++k) read += String.fromCharCode(ring[(taken + k) % kSize]);
+    Atomics.store(words, Field.taken, taken + now);
+    run.input.pump();  // as the page's timer does, at once
+  }
+  assert.equal(read, input);
+  assert.equal(Atomics.load(words, Field.ended), 1);
+  assert.equal(Atomics.load(words, Field.written), input.length);
+  module.onExit(0);
+  await over;
+});
+
 test('a run the program cannot finish: its abort, or its failure to load', async () => {
   const cases = [
     ['an abort, then the exit the page makes of it',
