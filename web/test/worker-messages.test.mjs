@@ -175,6 +175,28 @@ test('a run with threads: the shared memory, its words set and the input in its 
   assert.deepEqual(sent.filter(([to]) => to === 'page').map(([, name]) => name), ['memory', 'exit']);
 });
 
+// A file ends the program's input once it is all given: a file that ends
+// before its 0 or its sought number is answered, not waited on for ever.
+test('a run given a file: its bytes in order, then the end of the input', async () => {
+  sent.length = 0;
+  program = (Module) => {
+    oneThreadModule(Module);
+    Module.ccall = async () => {
+      let input = '';
+      for (let piece; (piece = await Module.wbRead(3)).length > 0;) input += text(piece);
+      Module.wbWrite(bytes(input));
+      return 0;
+    };
+    Module.onRuntimeInitialized();
+  };
+  const { heard, listener, over } = listening();
+  const run = new Run({ threads: false, args: [], terminal: false, columns: 80 }, listener);
+  await run.giveFile(new Blob(['5 3 8 0']));
+  assert.ok(sent.some(([to, name]) => to === 'worker' && name === 'end'), 'the input ended');
+  await over;
+  assert.deepEqual(heard, [['out', '5 3 8 0'], ['exit', 0, 0]]);
+});
+
 // The ring as a program that reads a few bytes at a time leaves it: the
 // page's writes start anywhere in it and go round its end.
 test('a run with threads: input larger than its ring goes round it whole and in order', async () => {
