@@ -148,7 +148,9 @@ function start({ build, args, fields, script, wasmBinary }) {
     // The steps' JSON records (--kroki), a batch of whole lines at a time.
     wbSteps: (text) => post('steps', text),
     print: (text) => post('log', text),
-    printErr: (text) => post('log', text),
+    // The glue's own complaints (a .wasm served under a wrong type, say),
+    // not the program's standard error, which is wbError's.
+    printErr: (text) => post('warn', text),
     onRuntimeInitialized: () => {
       const host = Module._wb_web_host();
       for (const [index, value] of fields) Module.HEAPU32[host / 4 + index] = value;

@@ -162,6 +162,7 @@ const kOnWorkerMessage = Object.freeze({
   err: (run, m) => run.listener.err(m.err),
   steps: (run, m) => run.listener.steps(m.steps),
   log: (run, m) => console.log(m.log),
+  warn: (run, m) => console.warn(m.warn),
   exit: (run, m) => {
     run.stop();
     run.listener.exit(m.exit, m.workers);

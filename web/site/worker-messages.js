@@ -31,6 +31,7 @@ export const kFromWorker = Object.freeze({
   err: Object.freeze(['err']),                // standard error's bytes
   steps: Object.freeze(['steps']),            // a batch of step records, whole JSON lines
   log: Object.freeze(['log']),                // the module's own print, for the console
+  warn: Object.freeze(['warn']),              // the module's own printErr: its warnings
   exit: Object.freeze(['exit', 'workers']),   // the status, and the threads it started
   abort: Object.freeze(['abort']),            // the module's abort, as text
   error: Object.freeze(['error']),            // the program could not be loaded

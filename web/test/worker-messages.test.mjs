@@ -112,6 +112,7 @@ test('a run on one thread: input, its reads, output, errors, steps, the pause an
       for (const c of bytes('ojej\n')) Module.wbError(c);
       Module.wbSteps('{"e":"sort"}\n');
       Module.print('z modulu');
+      Module.printErr('wasm streaming compile failed');
       await Module.wbKey();
       return 3;
     };
@@ -119,8 +120,9 @@ test('a run on one thread: input, its reads, output, errors, steps, the pause an
   };
   const { heard, listener, over } = listening();
   const logged = [];
-  const log = console.log;
+  const { log, warn } = console;
   console.log = (what) => logged.push(what);
+  console.warn = (what) => logged.push(`warning: ${what}`);
   try {
     const run = new Run({ threads: false, args: ['--kroki'], terminal: true, columns: 80 }, listener);
     const pausing = StandInWorker.last.until('pausing');
@@ -132,13 +134,15 @@ test('a run on one thread: input, its reads, output, errors, steps, the pause an
     await over;
   } finally {
     console.log = log;
+    console.warn = warn;
   }
   assert.deepEqual(heard, [['out', '1 2 3 0\n'], ['err', 'ojej\n'], ['steps', '{"e":"sort"}\n'],
                            ['exit', 3, 0]]);
-  assert.deepEqual(logged, ['z modulu']);
+  // The glue's complaints are warnings, which the browser suites count.
+  assert.deepEqual(logged, ['z modulu', 'warning: wasm streaming compile failed']);
   const names = new Set(sent.map(([to, name]) => to + ' ' + name));
   for (const name of ['start', 'input', 'end', 'key']) assert.ok(names.has('worker ' + name), name);
-  for (const name of ['taken', 'pausing', 'out', 'err', 'steps', 'log', 'exit']) {
+  for (const name of ['taken', 'pausing', 'out', 'err', 'steps', 'log', 'warn', 'exit']) {
     assert.ok(names.has('page ' + name), name);
   }
 });

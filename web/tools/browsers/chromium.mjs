@@ -8,6 +8,7 @@ class ChromiumPage extends Page {
     this.page = page;
     page.on('console', (m) => {
       if (m.type() === 'error') this.emit('consoleError', m.text());
+      else if (m.type() === 'warning') this.emit('consoleError', `warning: ${m.text()}`);
     });
     page.on('pageerror', (e) => this.emit('consoleError', e.message));
     page.on('request', (r) => this.emit('request', r.url()));

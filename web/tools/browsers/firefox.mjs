@@ -11,6 +11,7 @@ class FirefoxPage extends Page {
     this.page = page;
     page.on('console', (m) => {
       if (m.type() === 'error') this.emit('consoleError', m.text());
+      else if (m.type() === 'warn') this.emit('consoleError', `warning: ${m.text()}`);
     });
     page.on('pageerror', (e) => this.emit('consoleError', e.message || String(e)));
     page.on('request', (r) => this.emit('request', r.url()));

@@ -54,7 +54,8 @@ export class Page {
     };
   }
 
-  // 'consoleError' (text): an error on the console or one the page threw;
+  // 'consoleError' (text): an error on the console or one the page threw,
+  // or a warning on the console, its text after 'warning: ';
   // 'request' (url): a request the page made.
   on(event, listener) {
     this.listeners[event].push(listener);

@@ -7,14 +7,17 @@ import { childrenRunning, forgetPid, keepPid, startXvfb } from './processes.mjs'
 
 // WebKitWebDriver's session cannot catch what the page writes on its
 // console, and MiniBrowser writes none of it in its private session: the
-// page's own console.error and its uncaught errors are caught in the page,
-// from the end of each load. Requests are read from its resource timing.
+// page's own console.error and console.warn and its uncaught errors are
+// caught in the page, from the end of each load. Requests are read from its
+// resource timing.
 const kCatcher = `(() => {
   if (window.__wbCaught) return;
   window.__wbCaught = [];
   const keep = (text) => window.__wbCaught.push(String(text));
   const error = console.error.bind(console);
   console.error = (...args) => { keep(args.map(String).join(' ')); error(...args); };
+  const warn = console.warn.bind(console);
+  console.warn = (...args) => { keep('warning: ' + args.map(String).join(' ')); warn(...args); };
   addEventListener('error', (e) => keep(e.message));
   addEventListener('unhandledrejection', (e) => keep(e.reason && e.reason.message || e.reason));
 })()`;
