@@ -120,17 +120,45 @@ test('the manifest and its icons make the page installable', async (t) => {
   await page.close();
 });
 
+// A copy of the built site for Python's server, its files as old as a
+// build put there a year ago: Python sends no Cache-Control, so the
+// browser's cache takes such files as fresh for weeks (a tenth of their
+// age), as it would on a school's host.
+function agedCopy(prefix) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
+  const yearAgo = new Date(Date.now() - 365 * 24 * 3600 * 1000);
+  for (const name of fs.readdirSync(copy, { recursive: true })) {
+    fs.utimesSync(path.join(copy, name), yearAgo, yearAgo);
+  }
+  return copy;
+}
+
+const pythonServer = (copy, port = 0) => serve(
+  'python3', ['-u', '-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', copy],
+  { quiet: true });
+
+// Each load of the tab noted before the page's scripts run: 'S' when the
+// service worker served it, '-' when it came past it.
+function noteLoads(copy) {
+  const index = path.join(copy, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<meta charset="utf-8">',
+    '<meta charset="utf-8">\n<script>sessionStorage.setItem("loads", ' +
+    '(sessionStorage.getItem("loads") || "") + ' +
+    '(navigator.serviceWorker && navigator.serviceWorker.controller ? "S" : "-"));</script>'));
+  spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy]);
+}
+
 // A host that sends no headers of its own, as most free ones: Python's.
 // The page's service worker isolates it after one reload and keeps its
-// files; with the server gone, the page runs from the cache as it ran
-// online, on as many threads, and takes typed keys; a new build takes the
-// old one's place.
+// files; a new tab and a hard reload find it isolated again; with the
+// server gone, the page runs from the cache as it ran online, on as many
+// threads, and takes typed keys; a new build takes the old one's place
+// whole, never mixed with the old one's files.
 test('on a plain static host the page isolates itself, then works offline, and takes a new build', async (t) => {
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'wb-static-'));
-  fs.cpSync(path.join(root, 'build-web/site'), copy, { recursive: true });
-  const python = (port) => serve('python3', ['-u', '-m', 'http.server', String(port),
-                                             '--bind', '127.0.0.1', '--directory', copy],
-                                 { quiet: true });
+  const copy = agedCopy('wb-static-');
+  noteLoads(copy);
+  const python = (port) => pythonServer(copy, port);
   servers.static = await python(0);
   const port = new URL(servers.static.url).port;
   let page;
@@ -192,6 +220,37 @@ test('on a plain static host the page isolates itself, then works offline, and t
       online = await sortsOnEveryCpu();
       if (online === 0) t.skip(oneThread);
     });
+    // The service worker serves a new tab at once; Ctrl+Shift+R comes past
+    // it, unisolated, and the page must not stay blank: it reloads into
+    // isolation once more, or runs on one thread and says so.
+    await t.test('a new tab is isolated at once, and after a hard reload it works as before', async (t) => {
+      const first = page;
+      page = await open('static', { greeting: false });
+      try {
+        const isolatedAndGreeting = () => self.crossOriginIsolated &&
+          typeof wbPage === 'object' && wbPage.out.startsWith('Program');
+        await page.waitForFunction(isolatedAndGreeting);
+        assert.equal(await page.evaluate(() => sessionStorage.getItem('loads')), 'S');
+        assert.equal(await sortsOnEveryCpu(), online);
+        await t.test('Ctrl+Shift+R', {
+          skip: !browser.capabilities.hardReload && `${browser.version}: its driver has no hard reload`,
+        }, async () => {
+          await page.hardReload();
+          await waitForGreeting(page);
+          const loads = await page.evaluate(() => sessionStorage.getItem('loads'));
+          assert.match(loads, /^S-/, 'the hard reload came past the service worker');
+          if (await page.evaluate(() => self.crossOriginIsolated)) {
+            assert.equal(loads, 'S-S');
+            assert.equal(await sortsOnEveryCpu(), online);
+          } else {
+            await oneThreadSaid(page, await giveFile(page, input));
+          }
+        });
+      } finally {
+        await page.close();
+        page = first;
+      }
+    });
     // A typed run last, as a person leaves the page: its numbers are then
     // in the page's address, which the reload keeps.
     await t.test('with the server stopped, a reload takes typed keys and sorts on as many threads', async (t) => {
@@ -219,7 +278,26 @@ test('on a plain static host the page isolates itself, then works offline, and t
       await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
       assert.match(await notice(), /kopii zapisanej w przeglądarce/);
     });
-    await t.test("a new build's files replace the cached ones", async () => {
+    // Which build's index.html and which build's module the page shows:
+    // the heading, and the status's words after a run.
+    const builds = async () => {
+      await dialogue();
+      const heading = await page.textContent('h1');
+      const status = await page.textContent('#status');
+      return { index: heading.includes('(nowa wersja)'), module: status.includes('(nowa wersja)') };
+    };
+    await t.test("a new build's files replace the cached ones, all of them", async () => {
+      assert.deepEqual(await builds(), { index: false, module: false });
+      const change = (name, from, to) => {
+        const file = path.join(copy, name);
+        const text = fs.readFileSync(file, 'utf8');
+        assert.ok(text.includes(from), `${name} has ${from}`);
+        fs.writeFileSync(file, text.replaceAll(from, to));
+      };
+      change('index.html', '<h1>wyszukiwanie_binarne</h1>', '<h1>wyszukiwanie_binarne (nowa wersja)</h1>');
+      change('cores.js', 'naraz.`', 'naraz (nowa wersja).`');
+      change('cores.js', "rdzeniu procesora.'", "rdzeniu procesora (nowa wersja).'");
+      change('cores.js', "z tym samym wynikiem.'", "z tym samym wynikiem (nowa wersja).'");
       fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
       const version = spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy],
                                 { encoding: 'utf8' }).stdout.trim();
@@ -232,17 +310,70 @@ test('on a plain static host the page isolates itself, then works offline, and t
           await new Promise((resolve) => setTimeout(resolve, 50));
         }
       }, 'wyszukiwanie_binarne-' + version);
+      // Under it, every file of the new build, though the browser's cache
+      // holds the old one's as fresh.
+      await reload();
+      assert.deepEqual(await builds(), { index: true, module: true });
       await stop(servers.static);
       await reload();
       await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
       const style = await page.evaluate(async () => (await fetch('style.css')).text());
       assert.match(style, /nowa wersja/);
-      await dialogue();
+      assert.deepEqual(await builds(), { index: true, module: true });
     });
   } finally {
     await page?.close();
     await stop(servers.static);
     delete servers.static;
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// One of the site's files missing on the host, as when an upload stopped
+// short: the service worker must not install with the 404 kept for it.
+// The page works online meanwhile, on one thread, and says so; once the
+// file is there, the next visit installs the service worker whole, and
+// offline the threaded program has every file it needs.
+test('with a file missing on a plain static host, the page works unisolated until it is there', async () => {
+  const copy = agedCopy('wb-missing-');
+  const missing = path.join(copy, 'threads/wyszukiwanie_binarne.worker.js');
+  const bytes = fs.readFileSync(missing);
+  fs.rmSync(missing);
+  servers.missing = await pythonServer(copy);
+  const input = randomNumbers(20000);
+  let page;
+  try {
+    page = await open('missing', { greeting: false });
+    await waitForGreeting(page);
+    assert.deepEqual(await page.evaluate(async () => ({
+      isolated: self.crossOriginIsolated,
+      installed: !!(await navigator.serviceWorker.getRegistration())?.active,
+    })), { isolated: false, installed: false });
+    const unisolated = await giveFile(page, input);
+    assert.equal(unisolated.out, nativeRun(input).out);
+    await oneThreadSaid(page, unisolated);
+
+    fs.writeFileSync(missing, bytes);
+    await page.reload();
+    await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
+                                     wbPage.out.startsWith('Program'));
+    const online = await giveFile(page, input);
+    assert.equal(online.out, nativeRun(input).out);
+    if (!await sharedMemory(page)) await oneThreadSaid(page, online);
+    else assert.ok(online.workers > 0, `${online.workers} threads`);
+
+    await stop(servers.missing);
+    await page.reload();
+    await waitForGreeting(page);
+    await page.waitForFunction(() => document.getElementById('offline').textContent !== '');
+    const offline = await giveFile(page, input);
+    assert.equal(offline.out, nativeRun(input).out);
+    assert.equal(offline.status, 0);
+    assert.equal(offline.workers, online.workers);
+  } finally {
+    await page?.close();
+    await stop(servers.missing);
+    delete servers.missing;
     fs.rmSync(copy, { recursive: true, force: true });
   }
 });

@@ -42,7 +42,16 @@ let withoutServiceWorkers;  // a second browser, launched when needed
 
 export const servers = {};
 
+// Errors and warnings on the pages' consoles (a warning's text after
+// 'warning: '): a .wasm served under a wrong type is only a warning.
 export const consoleErrors = [];
+
+// Warnings that are not the page's, by their exact text.
+const kNotThePages = new Set([
+  // Playwright's own, on the page's register() where a test's browser
+  // refuses service workers.
+  'warning: Service Worker registration blocked by Playwright',
+]);
 
 const foreignRequests = [];
 
@@ -286,7 +295,7 @@ export function nothingForeign() {
     if (requests !== 'driver') {
       t.diagnostic(`${browser.version}: requests read from the page's resource timing, not its workers'`);
     }
-    assert.deepEqual(consoleErrors, []);
+    assert.deepEqual(consoleErrors.filter((text) => !kNotThePages.has(text)), []);
     assert.deepEqual(foreignRequests, []);
   });
 }

@@ -16,6 +16,15 @@ class ChromiumPage extends Page {
 
   goto(url) { return this.page.goto(url); }
   reload() { return this.page.reload(); }
+  // Ctrl+Shift+R: past the browser's cache and the page's service worker.
+  async hardReload() {
+    const cdp = await this.page.context().newCDPSession(this.page);
+    try {
+      await Promise.all([this.page.waitForEvent('load'), cdp.send('Page.reload', { ignoreCache: true })]);
+    } finally {
+      await cdp.detach().catch(() => {});
+    }
+  }
   async url() { return this.page.url(); }
   evaluateExpression(text) { return this.page.evaluate(text); }
   press(key) { return this.page.keyboard.press(key); }
@@ -46,7 +55,7 @@ export async function launchChromium(programs, options, work) {
   return {
     capabilities: { emulateReducedMotion: true, reducedMotionAtLaunch: true,
                     consoleFromStart: true, requests: 'driver', reloadTypeAfterIsolation: true,
-                    printToPdf: true },
+                    printToPdf: true, hardReload: true },
     newPage: async (browser) => new ChromiumPage(browser, await context.newPage()),
     close: () => context.close(),
   };

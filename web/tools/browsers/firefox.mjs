@@ -19,6 +19,8 @@ class FirefoxPage extends Page {
 
   async goto(url) { await this.page.goto(url); }
   async reload() { await this.page.reload(); }
+  // Ctrl+Shift+R: past the browser's cache and the page's service worker.
+  async hardReload() { await this.page.reload({ ignoreCache: true }); }
   async url() { return this.page.url(); }
   evaluateExpression(text) { return this.page.evaluate(text); }
 
@@ -76,7 +78,7 @@ export async function launchFirefox(programs, options, work) {
     // for reduced motion is read at launch.
     capabilities: { emulateReducedMotion: false, reducedMotionAtLaunch: true,
                     consoleFromStart: true, requests: 'driver', reloadTypeAfterIsolation: true,
-                    printToPdf: true },
+                    printToPdf: true, hardReload: true },
     newPage: async (b) => new FirefoxPage(b, await browser.newPage()),
     close: () => browser.close(),
   };

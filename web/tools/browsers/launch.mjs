@@ -94,7 +94,9 @@ export async function launchPlain(engine, url, { cpus = 0, display = 'headless',
 // console errors are seen from the page's start, workers' included, rather
 // than from the end of its load; requests: 'driver' or 'resource-timing';
 // reloadTypeAfterIsolation: a reload into cross-origin isolation has the
-// navigation type 'reload' }), newPage() and close().
+// navigation type 'reload'; hardReload: page.hardReload() reloads past the
+// browser's cache and the service worker, as Ctrl+Shift+R }), newPage() and
+// close().
 export async function launch(engine, { serviceWorkers = true, viewport = { width: 1280, height: 720 },
                                        reducedMotion = false, sharedMemory = true,
                                        cpus = 0, paths = {} } = {}) {

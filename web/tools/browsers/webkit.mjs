@@ -239,9 +239,11 @@ export async function launchWebKit(programs, options, work) {
       // WebDriver has no media emulation, MiniBrowser no setting for it.
       // A reload that takes the page into a cross-origin isolated browsing
       // context group of its own is a 'navigate' in its navigation timing.
+      // WebDriver's Refresh is a plain reload, and MiniBrowser takes no
+      // Ctrl+Shift+R from it: no hard reload.
       capabilities: { emulateReducedMotion: false, reducedMotionAtLaunch: false,
                       consoleFromStart: false, requests: 'resource-timing',
-                      reloadTypeAfterIsolation: false },
+                      reloadTypeAfterIsolation: false, hardReload: false },
       newPage: async (browser) => {
         await driver.switchTo().newWindow('window');
         const handle = await driver.getWindowHandle();
