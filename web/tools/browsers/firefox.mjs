@@ -20,7 +20,14 @@ class FirefoxPage extends Page {
   async goto(url) { await this.page.goto(url); }
   async reload() { await this.page.reload(); }
   // Ctrl+Shift+R: past the browser's cache and the page's service worker.
-  async hardReload() { await this.page.reload({ ignoreCache: true }); }
+  // Its WebDriver BiDi takes no ignoreCache yet; Firefox's own
+  // location.reload(true) is the same forced reload.
+  async hardReload() {
+    await Promise.all([
+      this.page.waitForNavigation(),
+      this.page.evaluate(() => { setTimeout(() => location.reload(true)); }),
+    ]);
+  }
   async url() { return this.page.url(); }
   evaluateExpression(text) { return this.page.evaluate(text); }
 
