@@ -130,7 +130,7 @@ function start({ build, args, fields, script, wasmBinary }) {
   const threads = build === 'threads';
   const Module = {
     arguments: args,
-    locateFile: (name) => (script ? new URL(name, script).href : name),
+    locateFile: (name) => (script ? new URL(name + new URL(script).search, script).href : name),
     mainScriptUrlOrBlob: script,
     wbWrite: (bytes) => {
       flushErrors();

@@ -61,6 +61,10 @@ self.addEventListener('fetch', (event) => {
       // build is never mixed with files the browser's HTTP cache keeps.
       return isolated(await fetch(request, { cache: 'no-cache' }), false);
     } catch (error) {
+      // A page of another build asks for its files under its version
+      // (?v=...; stamp-service-worker.js): this build's would mix with it.
+      const version = new URL(request.url).searchParams.get('v');
+      if (version !== null && version !== kBuild.version) throw error;
       // The address may carry a query (?test): the files are the same.
       const cached = await caches.match(request, { cacheName: kCache, ignoreSearch: true });
       if (!cached) throw error;

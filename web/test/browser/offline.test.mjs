@@ -149,6 +149,33 @@ function noteLoads(copy) {
   spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy]);
 }
 
+// A new build in the copy, different where a user sees it: the heading
+// (index.html) and the status's words (cores.js, a module the page's
+// module imports). Returns its version.
+function newBuild(copy) {
+  const change = (name, from, to) => {
+    const file = path.join(copy, name);
+    const text = fs.readFileSync(file, 'utf8');
+    assert.ok(text.includes(from), `${name} has ${from}`);
+    fs.writeFileSync(file, text.replaceAll(from, to));
+  };
+  change('index.html', '<h1>wyszukiwanie_binarne</h1>', '<h1>wyszukiwanie_binarne (nowa wersja)</h1>');
+  change('cores.js', 'naraz.`', 'naraz (nowa wersja).`');
+  change('cores.js', "rdzeniu procesora.'", "rdzeniu procesora (nowa wersja).'");
+  change('cores.js', "z tym samym wynikiem.'", "z tym samym wynikiem (nowa wersja).'");
+  fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
+  return spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy],
+                   { encoding: 'utf8' }).stdout.trim();
+}
+
+// Which build's index.html and which build's cores.js the page shows, once
+// a run has set the status.
+async function shownBuild(page) {
+  const heading = await page.textContent('h1');
+  const status = await page.textContent('#status');
+  return { index: heading.includes('(nowa wersja)'), module: status.includes('(nowa wersja)') };
+}
+
 // A host that sends no headers of its own, as most free ones: Python's.
 // The page's service worker isolates it after one reload and keeps its
 // files; a new tab and a hard reload find it isolated again; with the
@@ -282,28 +309,18 @@ test('on a plain static host the page isolates itself, then works offline, and t
     // the heading, and the status's words after a run.
     const builds = async () => {
       await dialogue();
-      const heading = await page.textContent('h1');
-      const status = await page.textContent('#status');
-      return { index: heading.includes('(nowa wersja)'), module: status.includes('(nowa wersja)') };
+      return shownBuild(page);
     };
     await t.test("a new build's files replace the cached ones, all of them", async () => {
       assert.deepEqual(await builds(), { index: false, module: false });
-      const change = (name, from, to) => {
-        const file = path.join(copy, name);
-        const text = fs.readFileSync(file, 'utf8');
-        assert.ok(text.includes(from), `${name} has ${from}`);
-        fs.writeFileSync(file, text.replaceAll(from, to));
-      };
-      change('index.html', '<h1>wyszukiwanie_binarne</h1>', '<h1>wyszukiwanie_binarne (nowa wersja)</h1>');
-      change('cores.js', 'naraz.`', 'naraz (nowa wersja).`');
-      change('cores.js', "rdzeniu procesora.'", "rdzeniu procesora (nowa wersja).'");
-      change('cores.js', "z tym samym wynikiem.'", "z tym samym wynikiem (nowa wersja).'");
-      fs.appendFileSync(path.join(copy, 'style.css'), '\n/* nowa wersja */\n');
-      const version = spawnSync('node', [path.join(root, 'web/tools/stamp-service-worker.js'), copy],
-                                { encoding: 'utf8' }).stdout.trim();
+      const version = newBuild(copy);
       servers.static = await python(port);
       await reload();
       assert.equal(await notice(), '');
+      // Its files, or the old build's while the old service worker serves,
+      // never some of each.
+      const first = await builds();
+      assert.equal(first.index, first.module, 'index.html and cores.js of one build');
       // The new service worker installs, takes over and drops the old cache.
       await page.evaluate(async (name) => {
         while ((await caches.keys()).join() !== name) {
@@ -383,6 +400,35 @@ test('with a file missing on a plain static host, the page works unisolated unti
     await page?.close();
     await stop(servers.missing);
     delete servers.missing;
+    fs.rmSync(copy, { recursive: true, force: true });
+  }
+});
+
+// Without a service worker (refused by the browser, or on an address that
+// is not a secure context, such as a school server's http://10.0.0.5/),
+// only the browser's cache keeps the site's files, and it takes Python's as
+// fresh: a reload after a new build must still give all of it.
+test('without a service worker, a reload after a new build gives the whole new build', async () => {
+  const copy = agedCopy('wb-cached-');
+  servers.cached = await pythonServer(copy);
+  let page;
+  try {
+    page = await open('cached', { serviceWorkers: false });
+    const input = '5 3 8 0 8\n';
+    const run = async () => {
+      const done = await giveFile(page, input);
+      assert.equal(done.out, nativeRun(input).out);
+      return shownBuild(page);
+    };
+    assert.deepEqual(await run(), { index: false, module: false });
+    newBuild(copy);
+    await page.reload();
+    await waitForGreeting(page);
+    assert.deepEqual(await run(), { index: true, module: true });
+  } finally {
+    await page?.close();
+    await stop(servers.cached);
+    delete servers.cached;
     fs.rmSync(copy, { recursive: true, force: true });
   }
 });
