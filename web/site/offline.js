@@ -79,6 +79,10 @@ function activated(registration) {
       if (worker.state === 'activated') resolve(true);
       else if (worker.state === 'redundant') resolve(false);
     });
+    // The worker's state can stay as it was though it is active (WebKitGTK,
+    // after an install that failed on an earlier visit): the page would
+    // wait for good, blank. Ready says it is active all the same.
+    navigator.serviceWorker.ready.then(() => resolve(true), () => {});
   });
 }
 

@@ -15,14 +15,19 @@ const kFromCache = 'Wb-From-Cache';
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const cache = await caches.open(kCache);
     // The build's own files, asked of the server under an address of this
     // version's: no cache on the way can answer with another build's.
-    await Promise.all(kBuild.files.map(async (file) => {
+    // All of them before any goes into the cache, and into a cache made
+    // anew: an install that failed (a file missing on the host) leaves
+    // none behind that a later one would take as whole.
+    const responses = await Promise.all(kBuild.files.map(async (file) => {
       const response = await fetch(`${file}?${kBuild.version}`, { cache: 'no-store' });
       if (!response.ok) throw new Error(`${file}: ${response.status}`);
-      await cache.put(file, response);
+      return [file, response];
     }));
+    await caches.delete(kCache);
+    const cache = await caches.open(kCache);
+    await Promise.all(responses.map(([file, response]) => cache.put(file, response)));
     await self.skipWaiting();
   })());
 });

@@ -8,22 +8,31 @@ import { keepOffline } from '../site/offline.js';
 
 // A page's load: whether it came isolated, and what becomes of the service
 // worker it registers ('activates', 'redundant' when it cannot install,
+// 'stale' when it activates but its state stays 'installing' for the page,
 // 'refused' by the browser, 'none' where there are no service workers).
 // Resolves with 'reloaded' or 'started'.
 function load(tab, { isolated, worker }) {
   let reloaded;
   const reloading = new Promise((resolve) => { reloaded = resolve; });
+  let active;
+  const ready = new Promise((resolve) => { active = resolve; });
   const installing = {
     state: 'installing',
     addEventListener(type, listener) {
       queueMicrotask(() => {
+        if (worker === 'stale') {
+          active();
+          return;
+        }
         this.state = worker === 'activates' ? 'activated' : 'redundant';
+        if (worker === 'activates') active();
         listener();
       });
     },
   };
   const serviceWorker = {
     controller: null,
+    ready,
     register: () => (worker === 'refused'
       ? Promise.reject(new Error('refused'))
       : Promise.resolve({ installing, waiting: null, active: null })),
@@ -65,6 +74,8 @@ test('the page reloads into isolation at most once a tab, and only where it can 
      ['started', 'started']],
     ['a service worker that cannot install: no reload', true,
      [{ isolated: false, worker: 'redundant' }], ['started']],
+    ["active though its state says 'installing': one reload, not a blank page for good", true,
+     [{ isolated: false, worker: 'stale' }, isolated], ['reloaded', 'started']],
     ['service workers refused', true, [{ isolated: false, worker: 'refused' }], ['started']],
     ['no service workers', true, [{ isolated: false, worker: 'none' }], ['started']],
   ];

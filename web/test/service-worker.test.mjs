@@ -82,9 +82,19 @@ test('the install fails rather than keep a file the server did not give', async 
     ['the server gone', () => null],
   ];
   for (const [name, serve] of cases) {
-    const { fire } = worker({ serve });
+    const { fire, stores } = worker({ serve });
     await assert.rejects(fire('install'), undefined, name);
+    // Nothing kept of it: a later install must not find half a copy.
+    assert.equal(stores.get('wyszukiwanie_binarne-v2')?.entries.size ?? 0, 0, name);
   }
+  // Half a copy left by an earlier install of this version is made anew.
+  const { fire, stores } = worker({ oldCaches: ['wyszukiwanie_binarne-v2'] });
+  await stores.get('wyszukiwanie_binarne-v2').put('page.js', new Response('old'));
+  await stores.get('wyszukiwanie_binarne-v2').put('gone.js', new Response('old'));
+  await fire('install');
+  const cache = stores.get('wyszukiwanie_binarne-v2');
+  assert.deepEqual([...cache.entries.keys()].sort(), ['/', '/page.js', '/threads/w.wasm']);
+  assert.equal(await cache.match(`${kOrigin}/page.js`).text(), 'body');
 });
 
 test('responses are isolated, from the server while it answers and from the cache without it', async () => {

@@ -370,14 +370,7 @@ test('with a file missing on a plain static host, the page works unisolated unti
     assert.equal(unisolated.out, nativeRun(input).out);
     await oneThreadSaid(page, unisolated);
 
-    await t.test('once the file is there, the service worker installs whole, and offline the threaded program has every file', {
-      // Seen with WebKitGTK 2.50: after an install that failed, the next
-      // visit is not always taken into isolation, and the offline reload
-      // can get an error page: not yet known whether WebKit's fault or the
-      // page's.
-      skip: engine === 'webkit' &&
-        `${browser.version}: the visits after a failed install are not isolated every time`,
-    }, async () => {
+    await t.test('once the file is there, the service worker installs whole, and offline the threaded program has every file', async () => {
       fs.writeFileSync(missing, bytes);
       await page.reload();
       await page.waitForFunction(() => self.crossOriginIsolated && typeof wbPage === 'object' &&
