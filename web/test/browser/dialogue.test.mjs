@@ -245,8 +245,9 @@ test('the page runs the dialogue without its test hooks unless asked', async () 
     return tree && tree.textContent.includes('Aby kontynuowac');
   });
   assert.equal(await page.evaluate(() => typeof wbPage), 'undefined');
+  // By path: the page asks for its files under the build's version.
   const loaded = await page.evaluate(
-    () => performance.getEntriesByType('resource').map((entry) => entry.name));
+    () => performance.getEntriesByType('resource').map((entry) => new URL(entry.name).pathname));
   assert.ok(loaded.some((file) => file.endsWith('/run.js')), loaded.join(' '));
   assert.ok(!loaded.some((file) => file.endsWith('/test-hooks.js')), loaded.join(' '));
   await page.close();
