@@ -19,7 +19,8 @@ export class ProgressReader {
       }
     }
     if (this.text === null) return null;
-    // The erase sequence is for the terminal, not for the text beside it.
-    return this.text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '').trim();
+    // The erase sequence is for the terminal, not for the text beside it,
+    // nor is one that the next piece will finish.
+    return this.text.replace(/\x1b\[[0-9;]*[A-Za-z]/g, '').replace(/\x1b(\[[0-9;]*)?$/, '').trim();
   }
 }

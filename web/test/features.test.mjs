@@ -16,6 +16,8 @@ test('threads only where isolation, shared buffers, Atomics and shared memory al
     // name, the browser, what the page says is missing (null: nothing)
     ['all of them', browser(), null],
     ['not isolated', browser({ crossOriginIsolated: false }), /nie jest izolowana/],
+    // An engine older than the flag tells nothing: not isolated.
+    ['no isolation flag', browser({ crossOriginIsolated: undefined }), /nie jest izolowana/],
     ['opened from disk', browser({ location: { protocol: 'file:' } }), /z pliku/],
     ['isolated without SharedArrayBuffer', browser({ SharedArrayBuffer: undefined }),
      /SharedArrayBuffer/],
