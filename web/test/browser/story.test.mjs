@@ -110,6 +110,56 @@ test('the step box quotes what the terminal printed, and the terminal marks the 
   }
 });
 
+// A step whose lines lie below the screen is scrolled to its middle, with
+// what led to it above: stepping on from the first step until the screen
+// moves.
+test('the terminal brings a step from below the screen to its middle', async () => {
+  const page = await open('isolated', { hash: kTwelve });
+  await page.waitForFunction(() => globalThis.wbPage && wbPage.runs === 1 && !wbPage.running);
+  await page.waitForFunction(() => wbPage.drawn());
+  // Where the screen's rows, as drawn, start among the buffer's lines, and
+  // the rows marked, once those are drawn.
+  const where = async (k) => {
+    await page.waitForFunction((k) => document.querySelector('[data-counter="Krok"] strong')
+      ?.textContent.startsWith(`${k + 1} z`), k);
+    await page.waitForFunction(() => {
+      const marked = document.getElementById('terminal').dataset.stepRows;
+      const row = marked && wbPage.screen()[Number(marked.split('-')[0])].trimEnd();
+      return row && [...document.querySelectorAll('#terminal .xterm-rows > div')]
+        .some((div) => div.textContent.replace(/\u00a0/g, ' ').trimEnd() === row);
+    });
+    return page.evaluate(() => {
+      const terminal = document.getElementById('terminal');
+      const shown = [...terminal.querySelectorAll('.xterm-rows > div')]
+        .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd());
+      const lines = wbPage.screen().map((line) => line.trimEnd());
+      let top = -1;
+      for (let k = 0; k < lines.length && top < 0; ++k) {
+        if (shown.every((row, i) => (lines[k + i] ?? '') === row)) top = k;
+      }
+      return { top, rows: shown.length, lines: lines.length,
+               marked: terminal.dataset.stepRows.split('-').map(Number) };
+    });
+  };
+  await page.focus('#picture svg.bars');
+  await page.keyboard.press('Home');
+  const home = await where(0);
+  let moved = null;
+  const steps = stepRecords(await page.evaluate(() => wbPage.steps)).length;
+  for (let k = 1; k < steps && moved === null; ++k) {
+    await page.keyboard.press('ArrowRight');
+    const now = await where(k);
+    if (now.top !== home.top) moved = now;
+  }
+  assert.ok(moved, 'the screen never moved');
+  const { top, rows, marked: [first, last] } = moved;
+  const above = first - top;
+  const below = top + rows - 1 - last;
+  assert.ok(above > 0 && below >= 0 && Math.abs(above - below) <= 1,
+            `rows ${first}-${last} on a screen from ${top} of ${rows} rows`);
+  await page.close();
+});
+
 test('on a phone too, where the terminal wraps lines at spaces', async (t) => {
   const phone = await launch(engine, { viewport: { width: 390, height: 844 },
                                        sharedMemory: withSharedMemory });
