@@ -104,11 +104,12 @@ test('each worksheet prints on one A4 page and one Letter page, the positions ab
 
 // What the link is copied with: the clipboard as the page finds it.
 const kClipboards = [
-  ['granted', () => { Object.defineProperty(navigator, 'clipboard', { value: {
+  ['granted', () => { Object.defineProperty(navigator, 'clipboard', { configurable: true, value: {
     writeText: async (text) => { window.copied = text; } } }); }],
-  ['refused', () => { Object.defineProperty(navigator, 'clipboard', { value: {
+  ['refused', () => { Object.defineProperty(navigator, 'clipboard', { configurable: true, value: {
     writeText: async () => { throw new DOMException('no', 'NotAllowedError'); } } }); }],
-  ['missing', () => { Object.defineProperty(navigator, 'clipboard', { value: undefined }); }],
+  ['missing', () => { Object.defineProperty(navigator, 'clipboard', { configurable: true,
+                                                                      value: undefined }); }],
 ];
 
 test('"Kopiuj link" copies a link that reopens the run, by hand where the clipboard is refused', async (t) => {
@@ -139,6 +140,16 @@ test('"Kopiuj link" copies a link that reopens the run, by hand where the clipbo
           return whole ? field.value : null;
         });
         assert.notEqual(link, null);
+        // The clipboard granted later: copied, and the field for copying
+        // by hand gone.
+        await page.evaluate(kClipboards[0][1]);
+        await page.click('#toolbar .share button', { hasText: 'Kopiuj link' });
+        await page.waitForFunction(() => typeof window.copied === 'string');
+        assert.equal(await page.evaluate(() => window.copied), link);
+        await page.waitForFunction(() => document.querySelector('#toolbar .share-said')
+          .textContent === 'Skopiowano link.');
+        assert.equal(await page.evaluate(() => document.querySelector('#toolbar .share input').hidden),
+                     true);
       }
       assert.equal(link, await page.url());
       await page.close();
