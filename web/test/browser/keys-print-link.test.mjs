@@ -144,12 +144,12 @@ test('"Kopiuj link" copies a link that reopens the run, by hand where the clipbo
         // by hand gone.
         await page.evaluate(kClipboards[0][1]);
         await page.click('#toolbar .share button', { hasText: 'Kopiuj link' });
-        await page.waitForFunction(() => typeof window.copied === 'string');
-        assert.equal(await page.evaluate(() => window.copied), link);
-        await page.waitForFunction(() => document.querySelector('#toolbar .share-said')
-          .textContent === 'Skopiowano link.');
-        assert.equal(await page.evaluate(() => document.querySelector('#toolbar .share input').hidden),
-                     true);
+        // The field and the words change together, once the copy is made.
+        await page.waitForFunction(() => document.querySelector('#toolbar .share input').hidden ||
+          !document.querySelector('#toolbar .share-said').textContent.startsWith('Przeglądarka'));
+        assert.deepEqual(await page.evaluate(() => [
+          window.copied, document.querySelector('#toolbar .share-said').textContent,
+          document.querySelector('#toolbar .share input').hidden]), [link, 'Skopiowano link.', true]);
       }
       assert.equal(link, await page.url());
       await page.close();
