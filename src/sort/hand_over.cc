@@ -1,17 +1,51 @@
 #include "sort/hand_over.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "sort/threads.h"
+
+#if (defined(__x86_64__) || defined(__i386__)) && \
+    (defined(__GNUC__) || defined(__clang__))
+#define WB_PAUSE 1
+#endif
 
 namespace wb::kernels {
 namespace {
 
-void Relax() {
-#if (defined(__x86_64__) || defined(__i386__)) && \
-    (defined(__GNUC__) || defined(__clang__))
-  __builtin_ia32_pause();
+// Before a thread sleeps for the sweep before its own, it spins a while
+// for a hand-over that is due any moment: one comes every chunk, some
+// 25 us apart with 15 threads on a full table (100 us with 2), and a
+// wake-up costs as much again, which the next thread then waits for too.
+// On Zen 5 with 15 threads, a spin of 1,000 pauses (22 us) slept 500 to
+// 5,000 times in a full table's sort, often enough that the team was
+// tried against one thread; one of 16,384 (0.37 ms) slept 1 to 200 times
+// and the dialogue took 0.91 to 0.96 of the time. By the clock, since a
+// pause takes twice as long on Intel's. Long enough for a hand-over on a
+// core of its own, short beside a time slice lost on a busy host.
+#if defined(WB_PAUSE)
+constexpr std::chrono::microseconds kSpinFor{250};
 #endif
+
+// What the sweep before has written, once it is `needed` or the spin is
+// over.
+std::uint64_t Spin(const SweepCount& before, std::uint64_t needed) {
+  std::uint64_t seen = before.written.load(std::memory_order_acquire);
+#if defined(WB_PAUSE)
+  if (seen >= needed) return seen;
+  const auto give_up = std::chrono::steady_clock::now() + kSpinFor;
+  for (unsigned k = 1; seen < needed; ++k) {
+    __builtin_ia32_pause();
+    seen = before.written.load(std::memory_order_acquire);
+    if (k % 256 == 0 && std::chrono::steady_clock::now() >= give_up) break;
+  }
+#else
+  // No pause to spin on (WebAssembly, Arm here): a few loads only.
+  for (int spins = 0; seen < needed && spins < 1000; ++spins) {
+    seen = before.written.load(std::memory_order_acquire);
+  }
+#endif
+  return seen;
 }
 
 }  // namespace
@@ -33,13 +67,9 @@ std::size_t SweepLink::Advance(std::size_t step, std::size_t written) const {
   // Value `step` is there once the sweep before has written step + 1 values;
   // past the table, once it has written them all.
   const std::uint64_t needed = before_base_ + std::min(step + 1, n_);
-  std::uint64_t seen = before_->written.load(std::memory_order_acquire);
-  // A short spin for a hand-over that is due any moment, then a real wait,
-  // so that a thread without a core of its own does not hold one up.
-  for (int spins = 0; seen < needed && spins < 1000; ++spins) {
-    Relax();
-    seen = before_->written.load(std::memory_order_acquire);
-  }
+  // A spin, then a real wait, so that a thread without a core of its own
+  // does not hold one up.
+  std::uint64_t seen = Spin(*before_, needed);
   if (seen < needed) {
     own_->sleeps.fetch_add(1, std::memory_order_relaxed);
     while (seen < needed) {
