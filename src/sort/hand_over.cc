@@ -19,10 +19,11 @@ namespace {
 // wake-up costs as much again, which the next thread then waits for too.
 // On Zen 5 with 15 threads, a spin of 1,000 pauses (22 us) slept 500 to
 // 5,000 times in a full table's sort, often enough that the team was
-// tried against one thread; one of 16,384 (0.37 ms) slept 1 to 200 times
-// and the dialogue took 0.91 to 0.96 of the time. By the clock, since a
-// pause takes twice as long on Intel's. Long enough for a hand-over on a
-// core of its own, short beside a time slice lost on a busy host.
+// tried against one thread; one of 16,384 (0.37 ms) slept 1 to 200 times.
+// A spin of 250 us took the dialogue 0.91 to 0.98 of the time. By the
+// clock, since a pause takes twice as long on Intel's. Long enough for a
+// hand-over on a core of its own, short beside a time slice lost on a
+// busy host.
 #if defined(WB_PAUSE)
 constexpr std::chrono::microseconds kSpinFor{250};
 #endif
