@@ -101,23 +101,44 @@ function oneThreadModule(Module) {
   Module.stringToUTF8 = () => {};
 }
 
-test('a run on one thread: input, its reads, output, errors, steps, the pause and the exit', async () => {
-  sent.length = 0;
-  program = (Module) => {
+// A one-thread stand-in that reads its input `piece` bytes at a time to
+// its end, writes it back, then does `rest` and exits with what it returns.
+function echoing(piece, rest = async () => 0) {
+  return (Module) => {
     oneThreadModule(Module);
     Module.ccall = async () => {
       let input = '';
-      for (let piece; (piece = await Module.wbRead(4)).length > 0;) input += text(piece);
+      for (let got; (got = await Module.wbRead(piece)).length > 0;) input += text(got);
       Module.wbWrite(bytes(input));
-      for (const c of bytes('ojej\n')) Module.wbError(c);
-      Module.wbSteps('{"e":"sort"}\n');
-      Module.print('z modulu');
-      Module.printErr('wasm streaming compile failed');
-      await Module.wbKey();
-      return 3;
+      return rest(Module);
     };
     Module.onRuntimeInitialized();
   };
+}
+
+// A threaded stand-in on `memory`, its Host at `host` with a ring of
+// `ringSize` bytes; `started` is given the module.
+function threaded(memory, host, ringSize, started) {
+  return (Module) => {
+    started(Module);
+    Module.HEAPU8 = new Uint8Array(memory);
+    Module.HEAPU32 = new Uint32Array(memory);
+    Module._wb_web_host = () => host;
+    Module.HEAPU32[host / 4 + Field.ringSize] = ringSize;
+    Module.onRuntimeInitialized();
+  };
+}
+
+test('a run on one thread: input, its reads, output, errors, steps, the pause and the exit', async () => {
+  sent.length = 0;
+  program = echoing(4, async (Module) => {
+    for (const c of bytes('ojej\n')) Module.wbError(c);
+    Module.wbSteps('{"e":"sort"}\n');
+    Module.print('z modulu');
+    Module.printErr('wasm streaming compile failed');
+    await Module.wbKey();
+    return 3;
+  });
   const { heard, listener, over } = listening();
   const logged = [];
   const { log, warn } = console;
@@ -152,14 +173,8 @@ test('a run with threads: the shared memory, its words set and the input in its 
   const memory = new SharedArrayBuffer(1024);
   const host = 64;
   let module;
-  program = (Module) => {
-    module = Module;
-    Module.HEAPU8 = new Uint8Array(memory);
-    Module.HEAPU32 = new Uint32Array(memory);
-    Module._wb_web_host = () => host;
-    Module.HEAPU32[host / 4 + Field.ringSize] = 256;  // as Host's initializer has it
-    Module.onRuntimeInitialized();
-  };
+  // The ring as Host's initializer has it.
+  program = threaded(memory, host, 256, (Module) => { module = Module; });
   const { heard, listener, over } = listening();
   const run = new Run({ threads: true, args: [], terminal: false, columns: 72 }, listener);
   await StandInWorker.last.until('memory');
@@ -183,16 +198,7 @@ test('a run with threads: the shared memory, its words set and the input in its 
 // before its 0 or its sought number is answered, not waited on for ever.
 test('a run given a file: its bytes in order, then the end of the input', async () => {
   sent.length = 0;
-  program = (Module) => {
-    oneThreadModule(Module);
-    Module.ccall = async () => {
-      let input = '';
-      for (let piece; (piece = await Module.wbRead(3)).length > 0;) input += text(piece);
-      Module.wbWrite(bytes(input));
-      return 0;
-    };
-    Module.onRuntimeInitialized();
-  };
+  program = echoing(3);
   const { heard, listener, over } = listening();
   const run = new Run({ threads: false, args: [], terminal: false, columns: 80 }, listener);
   await run.giveFile(new Blob(['5 3 8 0']));
@@ -209,14 +215,7 @@ test('a run with threads: input larger than its ring goes round it whole and in 
   const host = 64;
   const kSize = 16;
   let module;
-  program = (Module) => {
-    module = Module;
-    Module.HEAPU8 = new Uint8Array(memory);
-    Module.HEAPU32 = new Uint32Array(memory);
-    Module._wb_web_host = () => host;
-    Module.HEAPU32[host / 4 + Field.ringSize] = kSize;
-    Module.onRuntimeInitialized();
-  };
+  program = threaded(memory, host, kSize, (Module) => { module = Module; });
   const { listener, over } = listening();
   const run = new Run({ threads: true, args: [], terminal: false, columns: 80 }, listener);
   await StandInWorker.last.until('memory');
