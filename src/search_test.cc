@@ -97,7 +97,9 @@ TEST(BinarySearch, HalvesTheRangeAtEveryCall) {
   // absent value ends in, for every value present and every gap beside one.
   for (const std::int32_t n : {0, 1, 2, 3, 4, 7, 8, 9, 31, 32, 33, 1000}) {
     std::vector<std::int32_t> values(static_cast<std::size_t>(n));
-    for (std::int32_t i = 0; i < n; ++i) values[i] = 2 * i;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      values[i] = 2 * static_cast<std::int32_t>(i);
+    }
     Fill(values);
     const std::size_t most =
         n == 0 ? 1 : std::bit_width(static_cast<std::uint32_t>(n)) + 1;
