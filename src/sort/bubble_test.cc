@@ -320,7 +320,9 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
   // worker that fails to load: the run waits for it no longer than its
   // bound; or begun only after that, once the run has shown its first
   // sweep. Each way the caller's sweeps go round the threads that had
-  // begun in time, so its progress comes every threads - 1 sweeps.
+  // begun in time, so its progress comes every so many sweeps: at most
+  // threads - 1 (fewer where a helper was slow to begin, as Node's workers
+  // are).
   enum class Start { kRefused, kNeverBegun, kLate };
   // The late one first: where the team counts a thread that had not begun,
   // its progress shows it before the thread that never begins hangs it.
@@ -373,9 +375,15 @@ TEST_P(KernelTest, RunsEverySweepOnceWhenAThreadIsRefused) {
                           threading));
       EXPECT_EQ(got.values(), expected.values());
       EXPECT_TRUE(got.guards_intact());
+      // The team as the caller's second sweep shows it: there are more
+      // sweeps than threads.
+      ASSERT_GE(shown.size(), 2u);
+      const std::size_t team = shown[1] / kernel.width - 1;
+      EXPECT_GE(team, 1u);
+      EXPECT_LT(team, threads) << "the helper not begun in time in the team";
       std::vector<std::size_t> expected_shown;
       const std::size_t sweeps = (passes + kernel.width - 1) / kernel.width;
-      for (std::size_t s = 0; s < sweeps; s += threads - 1) {
+      for (std::size_t s = 0; s < sweeps; s += std::max<std::size_t>(team, 1)) {
         expected_shown.push_back(std::min(passes, (s + 1) * kernel.width));
       }
       if (expected_shown.back() < passes) expected_shown.push_back(passes);
