@@ -153,12 +153,24 @@ class WebKitPage extends Page {
   async press(name) {
     const { Key } = this.session.webdriver;
     const { modifiers, key } = splitKey(name);
-    const actions = (await this.use()).actions({ async: true });
-    for (const m of modifiers) actions.keyDown(seleniumKey(Key, m));
-    const k = seleniumKey(Key, modifiers.length && key.length === 1 ? key.toLowerCase() : key);
-    actions.keyDown(k).keyUp(k);
-    for (const m of [...modifiers].reverse()) actions.keyUp(seleniumKey(Key, m));
-    await actions.perform();
+    const perform = async () => {
+      const actions = (await this.use()).actions({ async: true });
+      for (const m of modifiers) actions.keyDown(seleniumKey(Key, m));
+      const k = seleniumKey(Key, modifiers.length && key.length === 1 ? key.toLowerCase() : key);
+      actions.keyDown(k).keyUp(k);
+      for (const m of [...modifiers].reverse()) actions.keyUp(seleniumKey(Key, m));
+      await actions.perform();
+    };
+    try {
+      await perform();
+    } catch (error) {
+      // On a machine running three browsers' suites at once, WebKitWebDriver
+      // now and then answers a key's actions with an error that says
+      // nothing, the key not pressed: once more. A key pressed twice would
+      // show in what the test then waits for, and fail it.
+      if (error.name !== 'WebDriverError' || error.message !== '') throw error;
+      await perform();
+    }
   }
 
   async clickNth(selector, index) {
